@@ -1,0 +1,3 @@
+#include "api/buffer_retorno.h"
+
+char BufferRetorno[kTamanhoBufferRetorno];

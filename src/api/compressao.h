@@ -1,0 +1,21 @@
+// zlib, linked in: the sale goes out compressed and its receipt comes back
+// compressed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::size_t kTamanhoBufferCompressao = 2097152;
+
+// Compresses the zero-terminated `texto` at level 2 (zlib format) into
+// `destino` (2 MiB). Returns the compressed size, or -1 when it does not fit
+// or zlib fails.
+std::int32_t ComprimeDados(const char* texto, std::uint8_t* destino);
+
+// Inflates the zlib stream at `origem` (at most `disponivel` bytes; the
+// stream's own end stops it) into `destino` (2 MiB, zero-filled by the
+// caller). Whatever came out before a failure stays; the last byte of
+// `destino` is never written, so it always holds a terminated text.
+// Returns 0.
+std::int32_t DescomprimeDados(const std::uint8_t* origem,
+                              std::size_t disponivel, std::uint8_t* destino);

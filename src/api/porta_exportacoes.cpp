@@ -1,0 +1,19 @@
+// Naming and closing the port.
+#include <cstdio>
+
+#include "link/estado_porta.h"
+#include "satqelmo.h"
+
+extern "C" SATQELMO_EXPORT int32_t SATQELMO_API AbreSerialSAT(int32_t porta,
+                                                              int32_t, int32_t,
+                                                              int32_t,
+                                                              int32_t) {
+  char nome[16];
+  std::snprintf(nome, sizeof nome, "COM%d", porta);
+  DefineNomePorta(nome);
+  return 0;
+}
+
+extern "C" SATQELMO_EXPORT int32_t SATQELMO_API CloseSerial(void) {
+  return FechaPorta() ? 1 : 0;
+}

@@ -1,0 +1,16 @@
+// Small helpers for the zero-terminated Latin-1 texts that hosts hand in.
+#pragma once
+
+#include <cstddef>
+
+// A null text from the host is taken as an empty text.
+inline const char* TextoOuVazio(const char* texto) {
+  return texto != nullptr ? texto : "";
+}
+
+// Length of `texto`, looking at no more than `limite` bytes.
+inline std::size_t ComprimentoLimitado(const char* texto, std::size_t limite) {
+  std::size_t n = 0;
+  while (n < limite && texto[n] != '\0') ++n;
+  return n;
+}

@@ -1,0 +1,74 @@
+#include "encoding/base64.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The buffer with a guard area behind it; both zero at load.
+struct AreaDecodificada {
+  unsigned char dados[kTamanhoBufferDecodificado];
+  unsigned char guarda[kTamanhoGuardaDecodificado];
+};
+
+AreaDecodificada Area;
+
+constexpr std::int8_t kNaoDado = -1;
+
+// 6-bit value of each byte of the standard alphabet; -1 for every other byte.
+constexpr std::array<std::int8_t, 256> MontaTabelaBase64() {
+  std::array<std::int8_t, 256> tabela{};
+  for (auto& valor : tabela) valor = kNaoDado;
+  constexpr char kAlfabeto[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int i = 0; i < 64; ++i) {
+    tabela[static_cast<unsigned char>(kAlfabeto[i])] =
+        static_cast<std::int8_t>(i);
+  }
+  return tabela;
+}
+
+constexpr std::array<std::int8_t, 256> kTabelaBase64 = MontaTabelaBase64();
+
+static_assert(kTabelaBase64['A'] == 0 && kTabelaBase64['z'] == 51);
+static_assert(kTabelaBase64['0'] == 52 && kTabelaBase64['/'] == 63);
+static_assert(kTabelaBase64['='] == kNaoDado && kTabelaBase64['-'] == kNaoDado);
+
+}  // namespace
+
+unsigned char* BufferDecodificado() { return Area.dados; }
+
+void LimpaBufferDecodificado() {
+  std::memset(Area.dados, 0, sizeof Area.dados);
+}
+
+const unsigned char* GuardaBufferDecodificado() { return Area.guarda; }
+
+std::size_t DecodificaBase64(const char* texto) {
+  if (texto == nullptr) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(texto);
+  std::size_t posicao = 0;
+  while (*p != '\0') {
+    // One group: up to four data characters, non-data ones skipped.
+    unsigned s[4] = {0, 0, 0, 0};
+    std::size_t k = 0;
+    while (k < 4 && *p != '\0') {
+      const std::int8_t valor = kTabelaBase64[*p++];
+      if (valor != kNaoDado) s[k++] = static_cast<unsigned>(valor);
+    }
+    if (k < 2) continue;  // nothing to write (only at the end of the text)
+    const unsigned char bytes[3] = {
+        static_cast<unsigned char>((s[0] << 2) | (s[1] >> 4)),
+        static_cast<unsigned char>(((s[1] & 15) << 4) | (s[2] >> 2)),
+        static_cast<unsigned char>(((s[2] & 3) << 6) | s[3]),
+    };
+    std::size_t n = k - 1;
+    const std::size_t livre = kTamanhoBufferDecodificado - posicao;
+    if (n > livre) n = livre;
+    std::memcpy(Area.dados + posicao, bytes, n);
+    posicao += n;
+    if (posicao == kTamanhoBufferDecodificado) break;
+  }
+  return posicao;
+}

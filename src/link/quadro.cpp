@@ -1,0 +1,74 @@
+#include "link/quadro.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/buffers_transporte.h"
+
+std::uint32_t LeU32(const std::uint8_t* b) {
+  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
+         std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+}
+
+std::int32_t MontaQuadro(const RegistroQuadro& r) {
+  std::uint8_t* q = BuffersTransporte.BufferQuadro;
+  const std::uint32_t l = r.tamanhoRequisicao;
+  q[0] = kControleDados;
+  q[1] = r.sequencia;
+  q[2] = r.cabecalhoRequisicao[0];
+  q[3] = r.cabecalhoRequisicao[1];
+  for (int i = 0; i < 4; ++i) q[4 + i] = static_cast<std::uint8_t>(l >> 8 * i);
+  if (l > 0) std::memcpy(q + 8, r.payloadRequisicao, l);
+  std::uint8_t soma = 0;
+  for (std::size_t i = 1; i < 8 + std::size_t{l}; ++i) soma += q[i];
+  q[8 + l] = soma;
+  return static_cast<std::int32_t>(l + kCabecalhoRequisicao);
+}
+
+std::int32_t InterpretaQuadro(RegistroQuadro& r, std::size_t recebidos) {
+  const std::uint8_t* f = BuffersTransporte.BufferRecepcao;
+  // Bytes that never arrived read as zero, as the cleared buffer holds them.
+  auto byte = [&](std::size_t i) -> std::uint8_t {
+    return i < recebidos && i < kTamanhoBufferRecepcao ? f[i] : 0;
+  };
+  r.controle = byte(0);
+  switch (r.controle) {
+    case kControleDados: {
+      r.sequencia = byte(1);
+      for (int i = 0; i < 3; ++i) r.cabecalhoResposta[i] = byte(2 + i);
+      r.valorCabecalhoResposta = LeU32(f + 5);
+      std::uint32_t d = LeU32(f + 9);
+      if (d > kMaximoPayloadResposta) {
+        std::printf(
+            "BUG: Pacote excesivamente grande ser\xe1 truncado: %d bytes",
+            static_cast<int>(d));
+        std::fflush(stdout);
+        d = kMaximoPayloadResposta;
+      }
+      r.tamanhoResposta = d;
+      std::uint8_t soma = 0;
+      for (std::size_t i = 1; i < kInicioPayloadResposta; ++i) soma += byte(i);
+      for (std::uint32_t i = 0; i < d; ++i) {
+        std::uint8_t b = byte(kInicioPayloadResposta + i);
+        r.payloadResposta[i] = b;
+        soma += b;
+      }
+      r.checksumResposta = byte(kInicioPayloadResposta + d);
+      return soma == r.checksumResposta ? 1 : -2;
+    }
+    case 6:
+      return 6;
+    case 17:
+    case 21:
+      r.cabecalhoResposta[2] = byte(1);
+      r.valorCabecalhoResposta = LeU32(f + 2);
+      return r.controle;
+    case 22:
+      r.sequencia = byte(1);
+      return 22;
+    default:
+      std::printf("Codigo Controle n\xe3o reconhecido %d", r.controle);
+      std::fflush(stdout);
+      return -1;
+  }
+}

@@ -1,0 +1,250 @@
+#include "link/transacao.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "api/buffer_retorno.h"
+#include "api/log.h"
+#include "api/status_erro.h"
+#include "link/buffers_transporte.h"
+#include "link/estado_porta.h"
+#include "link/quadro.h"
+#include "platform/plataforma.h"
+
+namespace {
+
+constexpr std::size_t kTamanhoResposta = kTamanhoBufferRetorno;
+
+struct Requisicao {
+  const char* comando;
+  std::int32_t sessao;
+  const char* dados;
+  std::size_t tamanhoDados;
+  bool modoContagem;
+  // Length of the text in front of the parameter data.
+  std::size_t tamanhoPrefixo;
+};
+
+Requisicao DescreveRequisicao(const char* comando, std::int32_t sessao,
+                              const char* dados, std::int32_t contagem) {
+  Requisicao r{comando, sessao, dados, 0, contagem > 0, 0};
+  if (r.modoContagem) {
+    r.tamanhoDados = static_cast<std::size_t>(contagem);
+    r.tamanhoPrefixo = std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando);
+  } else if (dados != nullptr) {
+    r.tamanhoDados = std::strlen(dados);
+    r.tamanhoPrefixo = std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando);
+  } else {
+    r.tamanhoPrefixo = std::snprintf(nullptr, 0, "%06d|%s", sessao, comando);
+  }
+  return r;
+}
+
+// Builds the request text in BufferRequisicao; returns its length L.
+std::size_t MontaRequisicao(const Requisicao& r) {
+  char* texto = BuffersTransporte.BufferRequisicao;
+  if (r.dados == nullptr && !r.modoContagem) {
+    std::snprintf(texto, kTamanhoBufferRequisicao, "%06d|%s", r.sessao,
+                  r.comando);
+  } else {
+    std::snprintf(texto, kTamanhoBufferRequisicao, "%06d|%s|", r.sessao,
+                  r.comando);
+    std::memcpy(texto + r.tamanhoPrefixo, r.dados, r.tamanhoDados);
+  }
+  std::size_t l = r.tamanhoPrefixo + r.tamanhoDados;
+  texto[l] = '\0';
+  return l;
+}
+
+// The request as the log and the trace show it: up to its first zero byte,
+// with every secret replaced by the fixed mask.
+std::string RequisicaoVisivel(std::size_t l, const Requisicao& r,
+                              std::span<const TrechoSecreto> segredos) {
+  const char* texto = BuffersTransporte.BufferRequisicao;
+  std::string visivel(texto, r.tamanhoPrefixo);
+  std::size_t pos = 0;
+  for (const TrechoSecreto& s : segredos) {
+    if (s.inicio < pos || s.inicio + s.tamanho > r.tamanhoDados) continue;
+    visivel.append(texto + r.tamanhoPrefixo + pos, s.inicio - pos);
+    visivel.append(kMascaraSegredo);
+    pos = s.inicio + s.tamanho;
+  }
+  visivel.append(texto + r.tamanhoPrefixo + pos, l - r.tamanhoPrefixo - pos);
+  visivel.resize(std::strlen(visivel.c_str()));
+  return visivel;
+}
+
+// True when BufferRecepcao holds a whole data frame of which `recebidos`
+// bytes arrived, with a payload that fits it.
+bool QuadroCompleto(std::size_t recebidos) {
+  if (recebidos < kInicioPayloadResposta) return false;
+  std::uint32_t d = LeU32(BuffersTransporte.BufferRecepcao + 9);
+  return d <= kMaximoPayloadResposta && recebidos >= d + kCabecalhoResposta;
+}
+
+// False once the frame can no longer complete within BufferRecepcao.
+bool PodeCompletar(std::size_t recebidos) {
+  if (recebidos >= kTamanhoBufferRecepcao) return false;
+  if (recebidos < kInicioPayloadResposta) return true;
+  return LeU32(BuffersTransporte.BufferRecepcao + 9) <= kMaximoPayloadResposta;
+}
+
+// Reads until the frame is complete or the limit has passed after an empty
+// read. While bytes keep arriving the wait goes on past the limit, but not
+// past twice the limit, and not at all once the frame cannot fit the buffer.
+std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
+  const std::int64_t limite = limiteMs / 1000;
+  std::uint8_t* recepcao = BuffersTransporte.BufferRecepcao;
+  std::size_t recebidos = 0;
+  std::uint32_t ultima = 0;
+  const std::int64_t inicio = PlataformaRelogioSegundos();
+  std::int64_t agora = inicio;
+  for (;;) {
+    std::int64_t passado = agora - inicio;
+    if (passado >= limite &&
+        (ultima == 0 || !PodeCompletar(recebidos) || passado >= 2 * limite))
+      break;
+    if (QuadroCompleto(recebidos)) break;
+    ultima = PlataformaLe(porta, BuffersTransporte.BufferLeitura,
+                          kTamanhoBufferLeitura);
+    std::size_t cabe =
+        std::min<std::size_t>(ultima, kTamanhoBufferRecepcao - recebidos);
+    std::memcpy(recepcao + recebidos, BuffersTransporte.BufferLeitura, cabe);
+    recebidos += cabe;
+    agora = PlataformaRelogioSegundos();
+  }
+  return recebidos;
+}
+
+// Discards what the device sent before the request, up to an empty read, for
+// at most the exchange's limit (and at least one read).
+void DescartaPendente(PortaSerial porta, std::int32_t limiteMs) {
+  const std::int64_t limite = std::max<std::int64_t>(limiteMs / 1000, 1);
+  const std::int64_t inicio = PlataformaRelogioSegundos();
+  while (PlataformaLe(porta, BuffersTransporte.BufferLeitura,
+                      kTamanhoBufferLeitura) != 0 &&
+         PlataformaRelogioSegundos() - inicio < limite) {
+  }
+}
+
+void Rastreia(const char* a, const char* b, const char* c) {
+  PlataformaRastro(a);
+  PlataformaRastro(b);
+  PlataformaRastro(c);
+}
+
+// The failure ending: the port is closed and the error reply replaces the
+// reply.
+void EncerraComFalha(std::int32_t sessao, char* resposta, bool registrada) {
+  FechaPorta();
+  if (!registrada) DefineStatus(kCodigoFalhaPorta, kMensagemFalhaPorta);
+  std::snprintf(resposta, kTamanhoResposta, "%06d|9999|%s", sessao,
+                StatusErro.mensagem);
+  GravaLog(resposta);
+}
+
+std::int32_t ExtraiResposta(std::size_t recebidos, char* resposta) {
+  std::unique_ptr<std::uint8_t[]> payload(
+      new (std::nothrow) std::uint8_t[kTamanhoBufferRecepcao]());
+  if (!payload) return -1;
+  RegistroQuadro registro{};
+  registro.payloadResposta = payload.get();
+  InterpretaQuadro(registro, recebidos);
+  std::memset(resposta, 0, kTamanhoResposta);
+  std::size_t n =
+      std::min<std::size_t>(registro.tamanhoResposta, kTamanhoResposta - 1);
+  std::memcpy(resposta, payload.get(), n);
+  Rastreia("ret <- ", resposta, "\n");
+  PlataformaRastro(std::string(79, '-').c_str());
+  PlataformaRastro("\n");
+  return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+void RecusaComando(std::int32_t sessao, char* resposta, const char* mensagem) {
+  DefineStatus(kCodigoFalhaPorta, mensagem);
+  std::snprintf(resposta, kTamanhoResposta, "%06d|9999|%s", sessao,
+                StatusErro.mensagem);
+  GravaLog(resposta);
+}
+
+std::int32_t EnviaComando(const char* comando, std::int32_t sessao,
+                          const char* dados, char* resposta,
+                          std::int32_t limiteMs, std::int32_t contagem,
+                          std::span<const TrechoSecreto> segredos) {
+  const Requisicao req = DescreveRequisicao(comando, sessao, dados, contagem);
+  if (req.tamanhoPrefixo + req.tamanhoDados > kMaximoPayloadRequisicao) {
+    RecusaComando(sessao, resposta, kMensagemRequisicaoGrande);
+    return 0;
+  }
+
+  if (EstadoPorta.PortaAberta == 0 && AbrePortaSerial() == 0) {
+    GravaLog("Erro ao tentar abrir a porta");
+    EncerraComFalha(sessao, resposta, false);
+    return 0;
+  }
+  if (!BuffersTransporteProntos()) {
+    RecusaComando(sessao, resposta, kMensagemSemMemoria);
+    return 0;
+  }
+  LimpaBuffersTransporte();
+
+  const std::size_t l = MontaRequisicao(req);
+  const std::string visivel = RequisicaoVisivel(l, req, segredos);
+  GravaLog(visivel.c_str());
+  std::memcpy(BuffersTransporte.CopiaRequisicao,
+              BuffersTransporte.BufferRequisicao, l);
+  Rastreia("req -> ", visivel.c_str(), "\n");
+
+  RegistroQuadro registro{};
+  registro.sequencia = EstadoPorta.SequenciaQuadro++;
+  registro.tamanhoRequisicao = static_cast<std::uint32_t>(l);
+  registro.payloadRequisicao = BuffersTransporte.CopiaRequisicao;
+  const std::int32_t tamanhoQuadro = MontaQuadro(registro);
+
+  const PortaSerial porta = EstadoPorta.HandlePorta;
+  if (!PlataformaDescartaEntrada(porta)) GravaLog("PurgeComm Error");
+  if (!PlataformaEsvaziaSaida(porta)) GravaLog("FlushFileBuffers Error");
+  DescartaPendente(porta, limiteMs);
+
+  if (!PlataformaEscreve(porta, BuffersTransporte.BufferQuadro,
+                         static_cast<std::uint32_t>(tamanhoQuadro))) {
+    GravaLog("WriteFile Failed!\r\n");
+    DefineStatus(kCodigoFalhaEscrita, kMensagemFalhaPorta);
+    EncerraComFalha(sessao, resposta, true);
+    return 0;
+  }
+
+  std::uint32_t modem = 0;
+  if (!PlataformaEstadoModem(porta, &modem))
+    GravaLog("GetCommModemStatus() Failed!\r\n");
+  if (modem & kModemCts) PlataformaRastro("CTS_ON\r\n");
+  if (modem & kModemDsr) PlataformaRastro("DSR_ON\r\n");
+
+  const std::size_t recebidos = RecebeResposta(porta, limiteMs);
+  // Only a whole frame is a response: a part of one is a time-out.
+  if (!QuadroCompleto(recebidos) ||
+      LeU32(BuffersTransporte.BufferRecepcao + 9) == 0) {
+    DefineStatus(kCodigoTempoEsgotado, kMensagemTempoEsgotado);
+    GravaLog("Request timed out!\r\n");
+    EncerraComFalha(sessao, resposta, true);
+    return 0;
+  }
+
+  const std::int32_t copiados = ExtraiResposta(recebidos, resposta);
+  if (copiados < 0) {
+    DefineStatus(kCodigoFalhaPorta, kMensagemSemMemoria);
+    EncerraComFalha(sessao, resposta, true);
+    return 0;
+  }
+  if (resposta[0] == '\0') {
+    EncerraComFalha(sessao, resposta, false);
+    return 0;
+  }
+  DefineStatus(kCodigoSucesso, nullptr);
+  return copiados;
+}

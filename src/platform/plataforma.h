@@ -1,0 +1,129 @@
+// The one seam between the portable core and the operating system.
+//
+// Each function stands for one service of the platform; the core holds every
+// algorithm, text and decision on top of them. Exactly one implementation is
+// linked into each build: posix/, win32/, or the scripted platform of the unit
+// tests. Nothing here throws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An open serial port, or kSemPorta. A file descriptor on POSIX, a HANDLE on
+// Windows.
+using PortaSerial = std::intptr_t;
+inline constexpr PortaSerial kSemPorta = -1;
+
+// Modem status bits, in the Windows encoding whatever the platform.
+inline constexpr std::uint32_t kModemCts = 0x10;
+inline constexpr std::uint32_t kModemDsr = 0x20;
+
+// The five time-outs of the port, in milliseconds (Windows COMMTIMEOUTS).
+struct TemposPorta {
+  std::uint32_t intervaloLeitura;
+  std::uint32_t multiplicadorLeitura;
+  std::uint32_t constanteLeitura;
+  std::uint32_t multiplicadorEscrita;
+  std::uint32_t constanteEscrita;
+};
+
+// One present device of the serial-port class. Each item carries a flag that
+// says whether it could be read, so that the core decides every branch.
+struct DispositivoPorta {
+  bool temIdInstancia = false;
+  std::string idInstancia;  // e.g. USB\VID_0525&PID_A4A7\<serial>
+  bool chaveAbre = false;   // the device's hardware registry key opens
+  bool temIdHardware = false;
+  std::string primeiroIdHardware;  // the first of the hardware ids
+  bool temNomePorta = false;       // only meaningful when chaveAbre
+  std::string nomePorta;           // the "PortName" value, e.g. COM3
+};
+
+// One present device below the USB enumerator.
+struct DispositivoUSB {
+  bool temIdDispositivo = false;
+  std::string idDispositivo;  // at most 259 characters
+  bool temDescricao = false;
+  bool temIdHardware = false;
+  std::string primeiroIdHardware;
+};
+
+struct HoraLocal {
+  int dia, mes, ano, hora, minuto, segundo, milissegundo;
+};
+
+// Text put in front of a port name to make the path that
+// PlataformaAbrePorta takes: "\\.\" on Windows, the device directory and '/'
+// on POSIX. Never null. Does not block.
+const char* PlataformaPrefixoPorta();
+
+// Opens the port at `caminho` for reading and writing, exclusively (a port
+// held by anyone else fails). Returns kSemPorta on any failure. Does not block
+// on the device.
+PortaSerial PlataformaAbrePorta(const char* caminho);
+
+// Sets 115200 baud, 8 data bits, no parity, one stop bit, DTR and RTS held
+// on, leaving every other setting as it was. False when the settings cannot
+// be read or written.
+bool PlataformaConfiguraLinha(PortaSerial porta);
+
+// Discards received input the driver holds; pending output is kept.
+bool PlataformaDescartaEntrada(PortaSerial porta);
+
+// Waits until pending output has been sent.
+bool PlataformaEsvaziaSaida(PortaSerial porta);
+
+// Sets the port's time-outs; every later read and write keeps them.
+bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos);
+
+// Reads up to `n` bytes. Returns when `n` bytes came, when more than the read
+// interval passes after a byte, or when the read total has passed since the
+// start (100 ms with the core's settings), with the count of bytes read: 0
+// when nothing came or the read failed.
+std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n);
+
+// Writes `n` bytes; may take n times the write multiplier plus the write
+// constant. True when the write succeeded.
+bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n);
+
+// The modem lines, as kModemCts | kModemDsr bits. False when not readable.
+bool PlataformaEstadoModem(PortaSerial porta, std::uint32_t* bits);
+
+// Releases the port. False when the close failed.
+bool PlataformaFechaPorta(PortaSerial porta);
+
+// The present devices of the serial-port class, in the platform's order.
+// False when the class or its device list cannot be had. Does not block on
+// any device.
+bool PlataformaListaPortas(std::vector<DispositivoPorta>& lista);
+
+// The present devices below the USB enumerator, in the platform's order.
+// False when the list cannot be had.
+bool PlataformaListaUSB(std::vector<DispositivoUSB>& lista);
+
+// The calendar clock in whole seconds.
+std::int64_t PlataformaRelogioSegundos();
+
+// Local date and time with milliseconds.
+HoraLocal PlataformaHoraLocal();
+
+// The process-wide recursive lock: created once, never destroyed.
+void PlataformaCriaTrava();
+void PlataformaEntraTrava();
+void PlataformaSaiTrava();
+
+std::uint32_t PlataformaIdProcesso();
+
+// One piece of trace text on the platform's debugger-output channel.
+void PlataformaRastro(const char* texto);
+
+// A zero-filled block that the host owns and releases with the platform's
+// documented call (GlobalFree on Windows, free on POSIX). Null on failure.
+void* PlataformaAlocaBlocoHost(std::size_t n);
+
+// Called by the platform's entry point (DllMain, or the shared object's
+// constructor and destructor); defined by the core.
+void CarregaBiblioteca();
+void DescarregaBiblioteca();

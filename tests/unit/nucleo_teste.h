@@ -1,0 +1,42 @@
+// The fixture of the core's unit tests: the library freshly loaded over the
+// scripted platform, in a private current directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plataforma_roteirizada.h"
+
+// A response data frame as a device sends it.
+std::string QuadroDados(const std::string& payload, std::uint8_t sequencia = 0,
+                        std::uint32_t tamanhoDeclarado = UINT32_MAX);
+
+// A request frame as the library must write it.
+std::string QuadroRequisicaoEsperado(const std::string& payload,
+                                     std::uint8_t sequencia);
+
+std::string LeArquivo(const std::string& caminho);
+void EscreveArquivo(const std::string& caminho, const std::string& conteudo);
+
+// The log entries of `conteudo` (the text after each prefix), with the
+// prefixes checked for shape.
+std::vector<std::string> EntradasLog(const std::string& conteudo);
+
+class NucleoTeste : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  Roteiro& r() { return RoteiroAtual(); }
+  // Switches the log on into "log.txt" of the private directory.
+  void LigaLog();
+  std::vector<std::string> Log();
+  // Answers the next write with one data frame holding `texto`.
+  void Responde(const std::string& texto);
+
+  std::string diretorio_;
+  std::string diretorioAnterior_;
+};

@@ -1,0 +1,145 @@
+#include "plataforma_roteirizada.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+Roteiro roteiro;
+PortaSerial proximaPorta = 100;
+
+// Counts the call, records it, and tells whether it is to fail.
+bool Falha(const std::string& nome) {
+  Roteiro& r = roteiro;
+  ++r.chamadasContadas;
+  r.chamadas.push_back(nome);
+  if (r.falhas.count(nome)) return true;
+  if (!r.falhaNaChamada) return false;
+  return r.falhaPersistente ? r.chamadasContadas >= *r.falhaNaChamada
+                            : r.chamadasContadas == *r.falhaNaChamada;
+}
+
+bool Aberta(PortaSerial p) { return roteiro.abertas.count(p) != 0; }
+
+}  // namespace
+
+Roteiro& RoteiroAtual() { return roteiro; }
+
+void ReiniciaRoteiro() { roteiro = Roteiro{}; }
+
+DispositivoPorta PortaSAT(const std::string& serie, const std::string& porta,
+                          const std::string& revisao) {
+  DispositivoPorta d;
+  d.temIdInstancia = true;
+  d.idInstancia = "USB\\VID_0525&PID_A4A7\\" + serie;
+  d.chaveAbre = true;
+  d.temIdHardware = true;
+  d.primeiroIdHardware = "USB\\VID_0525&PID_A4A7&REV_" + revisao;
+  d.temNomePorta = true;
+  d.nomePorta = porta;
+  return d;
+}
+
+const char* PlataformaPrefixoPorta() { return "\\\\.\\"; }
+
+PortaSerial PlataformaAbrePorta(const char* caminho) {
+  if (Falha(std::string("abre:") + caminho)) return kSemPorta;
+  if (!roteiro.portasExistentes.count(caminho) ||
+      roteiro.portasOcupadas.count(caminho))
+    return kSemPorta;
+  PortaSerial p = proximaPorta++;
+  roteiro.abertas.insert(p);
+  return p;
+}
+
+bool PlataformaConfiguraLinha(PortaSerial p) {
+  return !Falha("linha") && Aberta(p);
+}
+bool PlataformaDescartaEntrada(PortaSerial p) {
+  if (Falha("descarta") || !Aberta(p)) return false;
+  roteiro.pendentes.clear();
+  return true;
+}
+bool PlataformaEsvaziaSaida(PortaSerial p) {
+  return !Falha("esvazia") && Aberta(p);
+}
+bool PlataformaConfiguraTempos(PortaSerial p, const TemposPorta& t) {
+  if (Falha("tempos") || !Aberta(p)) return false;
+  return t.intervaloLeitura == 50 && t.multiplicadorLeitura == 0 &&
+         t.constanteLeitura == 100 && t.multiplicadorEscrita == 1 &&
+         t.constanteEscrita == 500;
+}
+
+std::uint32_t PlataformaLe(PortaSerial p, void* destino, std::uint32_t n) {
+  Roteiro& r = roteiro;
+  std::string pedaco;
+  if (!Falha("le") && Aberta(p)) {
+    if (!r.pendentes.empty()) {
+      pedaco = r.pendentes.front();
+      r.pendentes.pop_front();
+    } else if (!r.leituras.empty()) {
+      pedaco = r.leituras.front();
+      r.leituras.pop_front();
+    } else {
+      pedaco = r.repeticao;
+    }
+  }
+  if (pedaco.size() > n) {
+    r.leituras.push_front(pedaco.substr(n));
+    pedaco.resize(n);
+  }
+  std::memcpy(destino, pedaco.data(), pedaco.size());
+  r.relogioMs += pedaco.empty() ? 100 : r.msPorLeituraComDados;
+  return static_cast<std::uint32_t>(pedaco.size());
+}
+
+bool PlataformaEscreve(PortaSerial p, const void* origem, std::uint32_t n) {
+  if (Falha("escreve") || !Aberta(p)) return false;
+  std::string quadro(static_cast<const char*>(origem), n);
+  roteiro.escritos.push_back(quadro);
+  if (!roteiro.respostas.empty()) {
+    for (auto& pedaco : roteiro.respostas.front())
+      roteiro.leituras.push_back(pedaco);
+    roteiro.respostas.pop_front();
+  }
+  if (roteiro.aoEscrever) roteiro.aoEscrever(quadro);
+  return true;
+}
+
+bool PlataformaEstadoModem(PortaSerial p, std::uint32_t* bits) {
+  if (Falha("modem") || !Aberta(p)) return false;
+  *bits = roteiro.modem;
+  return true;
+}
+
+bool PlataformaFechaPorta(PortaSerial p) {
+  bool falha = Falha("fecha");
+  bool estava = roteiro.abertas.erase(p) != 0;
+  return !falha && estava;
+}
+
+bool PlataformaListaPortas(std::vector<DispositivoPorta>& lista) {
+  if (Falha("listaPortas") || roteiro.listaPortasFalha) return false;
+  lista = roteiro.portas;
+  return true;
+}
+
+bool PlataformaListaUSB(std::vector<DispositivoUSB>& lista) {
+  if (Falha("listaUSB") || roteiro.listaUSBFalha) return false;
+  lista = roteiro.usb;
+  return true;
+}
+
+std::int64_t PlataformaRelogioSegundos() { return roteiro.relogioMs / 1000; }
+
+HoraLocal PlataformaHoraLocal() { return roteiro.hora; }
+
+void PlataformaCriaTrava() {}
+void PlataformaEntraTrava() { ++roteiro.travas; }
+void PlataformaSaiTrava() { --roteiro.travas; }
+
+std::uint32_t PlataformaIdProcesso() { return 4242; }
+
+void PlataformaRastro(const char* texto) { roteiro.rastro += texto; }
+
+void* PlataformaAlocaBlocoHost(std::size_t n) { return std::calloc(n, 1); }

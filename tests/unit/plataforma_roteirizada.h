@@ -1,0 +1,68 @@
+// A scripted platform for the core's unit tests: an in-memory device, a
+// virtual clock, a record of every call, and fault injection.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/plataforma.h"
+
+struct Roteiro {
+  // Paths that exist; an open of anything else fails.
+  std::set<std::string> portasExistentes{"\\\\.\\COM3"};
+  // Paths held by another process: their open fails.
+  std::set<std::string> portasOcupadas;
+
+  // Bytes waiting before the request is written (read by the drain).
+  std::deque<std::string> pendentes;
+  // What the device sends after each write, in read-sized pieces: entry k
+  // answers the k-th write. A write with no entry gets silence.
+  std::deque<std::vector<std::string>> respostas;
+  // Called on each write; may push into `leituras` directly (a device model).
+  std::function<void(const std::string& quadro)> aoEscrever;
+  // Pieces that the next reads return, one per read.
+  std::deque<std::string> leituras;
+  // After the pieces run out, every read returns this (a device that keeps
+  // sending); empty means silence.
+  std::string repeticao;
+
+  // Virtual time: an empty read takes 100 ms, a read with bytes this long.
+  std::int64_t msPorLeituraComDados = 10;
+  std::int64_t relogioMs = 1'000'000'000'000;
+  HoraLocal hora{4, 7, 2016, 9, 5, 3, 7};
+
+  std::uint32_t modem = kModemCts | kModemDsr;
+
+  bool listaPortasFalha = false;
+  std::vector<DispositivoPorta> portas;
+  bool listaUSBFalha = false;
+  std::vector<DispositivoUSB> usb;
+
+  // The n-th platform call (counting from 1) fails; from then on when
+  // `falhaPersistente`.
+  std::optional<int> falhaNaChamada;
+  bool falhaPersistente = false;
+  // Every call whose name is listed fails.
+  std::set<std::string> falhas;
+
+  // What happened.
+  std::vector<std::string> chamadas;
+  std::vector<std::string> escritos;
+  std::string rastro;
+  std::set<PortaSerial> abertas;
+  int travas = 0;
+  int chamadasContadas = 0;
+};
+
+// The one scripted platform of the test process.
+Roteiro& RoteiroAtual();
+void ReiniciaRoteiro();
+
+// Convenience: a SAT on the serial-port list.
+DispositivoPorta PortaSAT(const std::string& serie, const std::string& porta,
+                          const std::string& revisao = "2499");

@@ -1,0 +1,285 @@
+// The sale: the payload that goes out, the reply that comes back inflated,
+// and the decoded receipt.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+
+#include "api/buffer_retorno.h"
+#include "api/status_erro.h"
+#include "encoding/base64.h"
+#include "link/estado_porta.h"
+#include "link/transacao.h"
+#include "nucleo_teste.h"
+#include "satqelmo.h"
+
+namespace {
+
+std::string Comprime(const std::string& texto) {
+  uLongf n = compressBound(texto.size());
+  std::string saida(n, '\0');
+  compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
+            reinterpret_cast<const Bytef*>(texto.data()), texto.size(), 6);
+  saida.resize(n);
+  return saida;
+}
+
+std::string Infla(const std::string& stream) {
+  std::string saida(8 << 20, '\0');
+  uLongf n = saida.size();
+  EXPECT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(saida.data()), &n,
+                 reinterpret_cast<const Bytef*>(stream.data()), stream.size()),
+      Z_OK);
+  saida.resize(n);
+  return saida;
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char* a =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string s;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = (unsigned char)bytes[i] << 16 |
+                 (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+    for (int k = 3; k >= 0; --k) s += a[(v >> 6 * k) & 63];
+  }
+  if (bytes.size() - i == 1) {
+    unsigned v = (unsigned char)bytes[i] << 16;
+    s += a[v >> 18];
+    s += a[(v >> 12) & 63];
+    s += "==";
+  } else if (bytes.size() - i == 2) {
+    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1]
+                                                     << 8;
+    s += a[v >> 18];
+    s += a[(v >> 12) & 63];
+    s += a[(v >> 6) & 63];
+    s += '=';
+  }
+  return s;
+}
+
+std::string U32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> 8 * i);
+  return s;
+}
+
+// A sale of roughly `itens` products with accented Latin-1 text.
+std::string Venda(int itens, const std::string& atributos =
+                                 " versao=\"0.07\" xmlns=\"urn:x\"") {
+  std::string x = "<?xml version=\"1.0\"?><CFe" + atributos +
+                  "><infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>16716114000172"
+                  "</CNPJ><signAC>SGR-SAT SISTEMA DE GEST\xc3O</signAC>"
+                  "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/>";
+  for (int i = 1; i <= itens; ++i) {
+    x += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" +
+         std::to_string(1000 + i) +
+         "</cProd><xProd>P\xc3O DE A\xc7\xda"
+         "CAR ma\xe7\xe3 n\xba" +
+         std::to_string(i) +
+         "</xProd><NCM>19052090</NCM><CFOP>5102</CFOP><uCom>un</uCom>"
+         "<qCom>1.0000</qCom><vUnCom>3.50</vUnCom><indRegra>A</indRegra>"
+         "</prod><imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN>"
+         "</ICMSSN102></ICMS></imposto></det>";
+  }
+  return x + "<total/><pgto><MP><cMP>01</cMP><vMP>" +
+         std::to_string(itens * 3.5) + "</vMP></MP></pgto></infCFe></CFe>";
+}
+
+class VendaTeste : public NucleoTeste {
+ protected:
+  void SetUp() override {
+    NucleoTeste::SetUp();
+    LimpaBufferDecodificado();
+    AbreSerialSAT(3, 0, 0, 0, 0);
+  }
+  // The payload of the last frame written, after "%06d|EnviarDadosVenda|".
+  std::string PayloadVenda() {
+    const std::string& q = r().escritos.back();
+    std::string p = q.substr(8, q.size() - 9);
+    const std::string prefixo = "000001|EnviarDadosVenda|";
+    EXPECT_EQ(p.substr(0, prefixo.size()), prefixo);
+    return p.substr(prefixo.size());
+  }
+  // Splits the sale payload, checking its layout, and returns the sale text.
+  std::string VendaEnviada(const std::string& codigo) {
+    std::string p = PayloadVenda();
+    EXPECT_EQ(p.substr(0, codigo.size() + 1), codigo + "|");
+    std::string resto = p.substr(codigo.size() + 1);
+    std::uint32_t n = 0;
+    for (int i = 0; i < 4; ++i)
+      n |= std::uint32_t{(unsigned char)resto[i]} << 8 * i;
+    EXPECT_EQ(n, resto.size() - 4);
+    return Infla(resto.substr(4));
+  }
+  std::string Decodificado() {
+    return reinterpret_cast<const char*>(Base64ToAscii());
+  }
+};
+
+TEST_F(VendaTeste, VendaDeTamanhoRealIdaEVolta) {
+  const std::string venda = Venda(150);
+  ASSERT_GT(venda.size(), 40000u);
+  const std::string cfe = "<CFe><infCFe Id=\"CFe35" + std::string(42, '1') +
+                          "\">autorizado \xe9 assim</infCFe></CFe>";
+  const std::string campos = "000001|06000|0000|Emitido com sucesso|||";
+  Responde(campos + U32(1234) + Comprime(Base64(cfe)) +
+           "|20261222101500|CFe35111|10.50||QRsig==");
+  char* resposta = EnviarDadosVenda(1, "12345678", venda.c_str());
+  EXPECT_EQ(resposta, BufferRetorno);
+  const std::string enviada = VendaEnviada("12345678");
+  EXPECT_EQ(enviada, Venda(150, ""));
+  EXPECT_EQ(std::string(resposta), campos + Base64(cfe));
+  EXPECT_EQ(Decodificado(), cfe);
+  EXPECT_EQ(StatusErro.codigo, 0);
+  EXPECT_STREQ(StatusErro.mensagem, "Codigo: 06000.\nEmitido com sucesso");
+}
+
+TEST_F(VendaTeste, AparaAsTagsDoPrimeiroCFe) {
+  struct Caso {
+    const char* nome;
+    std::string venda, enviada;
+  };
+  const Caso casos[] = {
+      {"sem atributos", "<CFe><infCFe/></CFe>", "<CFe><infCFe/></CFe>"},
+      {"com atributos", "<a/><CFe versao=\"0.07\" x=\"1\"><b>fim</b></CFe>",
+       "<a/><CFe><b>fim</b></CFe>"},
+      {"fim de um nome mais longo", "<NFCFe a=\"1\"><CFe b=\"2\"/></NFCFe>",
+       "<NFCFe><CFe b=\"2\"/></NFCFe>"},
+      {"sem CFe", "<venda x=\"1\"/>", "<venda x=\"1\"/>"},
+      {"sem > depois", "<CFe versao=\"0.07\"", "<CFe versao=\"0.07\""},
+      {"vazia", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Responde("000001|06000|0000|ok|||" + U32(0));
+    EnviarDadosVenda(1, "abc", c.venda.c_str());
+    EXPECT_EQ(VendaEnviada("abc"), c.enviada);
+  }
+}
+
+TEST_F(VendaTeste, ContagemDeBytesDoPayload) {
+  Responde("000001|06000|0000|ok|||" + U32(0));
+  EnviarDadosVenda(1, "abc", "<CFe/>");
+  const std::string p = PayloadVenda();
+  const std::string stream = p.substr(8);
+  EXPECT_EQ(p.size(), 3 + 1 + 4 + stream.size());
+  EXPECT_EQ(p.substr(4, 4), U32(static_cast<std::uint32_t>(stream.size())));
+  EXPECT_EQ(p[6], '\0');  // zero bytes of the length go out too
+  // zlib format, level 2.
+  EXPECT_EQ(static_cast<unsigned char>(stream[0]), 0x78);
+  EXPECT_EQ(static_cast<unsigned char>(stream[1]), 0x5e);
+}
+
+TEST_F(VendaTeste, RespostasSemDocumento) {
+  struct Caso {
+    const char* nome;
+    std::string resposta, retornada, mensagem;
+  };
+  const Caso casos[] = {
+      {"M zero", std::string("1|A|B|C|D|E|\0\0\0\0", 16), "1|A|B|C|D|E|",
+       "Codigo: A.\nC"},
+      {"menos de seis |", "1|A|B", "1|A|B", "Codigo: A.\n"},
+      {"sem |", "sem separador", "sem separador", "Codigo: .\n"},
+      {"terceiro campo longo demais",
+       "1|A|" + std::string(100, 't') + "|C|D|E|", "", "Codigo: A.\n"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::memset(BufferDecodificado(), 'x', 16);
+    Responde(c.resposta);
+    EXPECT_EQ(std::string(EnviarDadosVenda(1, "abc", "<CFe/>")),
+              c.retornada.empty() ? std::string(c.resposta) : c.retornada);
+    EXPECT_EQ(std::string(StatusErro.mensagem), c.mensagem);
+    EXPECT_EQ(Decodificado(), "");
+  }
+}
+
+TEST_F(VendaTeste, FluxoZlibCorrompidoCortaARespostaMesmoAssim) {
+  std::string stream = Comprime(Base64("documento"));
+  stream[5] ^= 0x5a;
+  stream[6] ^= 0xa5;
+  Responde("1|A|B|C|D|E|" + U32(7) + stream);
+  std::string retornada = EnviarDadosVenda(1, "abc", "<CFe/>");
+  EXPECT_EQ(retornada.substr(0, 12), "1|A|B|C|D|E|");
+  EXPECT_EQ(StatusErro.codigo, 0);
+}
+
+TEST_F(VendaTeste, TextoInfladoGrandeDemaisECortadoNos2MiB) {
+  const std::string campos = "1|A|B|C|D|E|";
+  Responde(campos + U32(1) + Comprime(std::string(3 << 20, 'Q')));
+  EnviarDadosVenda(1, "abc", "<CFe/>");
+  EXPECT_EQ(std::strlen(BufferRetorno), kTamanhoBufferRetorno - 1);
+  EXPECT_EQ(std::string(BufferRetorno, 12), campos);
+}
+
+TEST_F(VendaTeste, PortaFechadaDepoisDaTroca) {
+  std::memset(BufferDecodificado(), 'x', 16);
+  EnviarDadosVenda(1, "abc", "<CFe/>");  // silent device: a time-out
+  EXPECT_EQ(EstadoPorta.PortaAberta, 0);
+  EXPECT_EQ(Decodificado(), "");
+  EXPECT_EQ(StatusErro.codigo, 32768);
+  EXPECT_STREQ(StatusErro.mensagem, "Codigo: 9999.\n");
+  EXPECT_STREQ(BufferRetorno,
+               "000001|9999|Timeout na comunica\xe7\xe3o com o equipamento.");
+}
+
+TEST_F(VendaTeste, LogMostraAVendaEMascaraOCodigo) {
+  LigaLog();
+  Responde("000001|06000|0000|ok|||" + U32(0));
+  EnviarDadosVenda(1, "segredo", "<CFe a=\"1\">x</CFe>");
+  auto log = Log();
+  ASSERT_GE(log.size(), 5u);
+  EXPECT_EQ(log[0], "<CFe>x</CFe>");
+  // The request entry ends at the first zero byte of the length.
+  const std::string n(1, static_cast<char>(PayloadVenda().size() - 12));
+  EXPECT_EQ(log[4], "000001|EnviarDadosVenda|********|" + n);
+  for (auto& e : log) EXPECT_EQ(e.find("segredo"), std::string::npos);
+}
+
+std::string TextoAleatorio(std::size_t n) {
+  std::string s(n, ' ');
+  std::uint32_t x = 12345;
+  for (auto& c : s) {
+    x = x * 1103515245 + 12345;
+    c = static_cast<char>(1 + (x >> 16) % 255);
+  }
+  return s;
+}
+
+TEST_F(VendaTeste, VendaQueNaoCabeERecusadaSemEnviar) {
+  struct Caso {
+    const char* nome;
+    std::size_t tamanho;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"compactada passa do quadro", 1600000, kMensagemRequisicaoGrande},
+      {"compactada passa de 2 MiB", 3000000,
+       "Erro ao compactar os dados da venda."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::memset(BufferDecodificado(), 'x', 16);
+    std::string venda = TextoAleatorio(c.tamanho);
+    EnviarDadosVenda(1, "abc", venda.c_str());
+    EXPECT_TRUE(r().escritos.empty());
+    EXPECT_EQ(StatusErro.codigo, 1);
+    EXPECT_STREQ(StatusErro.mensagem, c.mensagem);
+    EXPECT_EQ(std::string(BufferRetorno),
+              std::string("000001|9999|") + c.mensagem);
+    EXPECT_EQ(Decodificado(), "");
+  }
+}
+
+TEST_F(VendaTeste, TextosNulos) {
+  Responde("000001|06000|0000|ok|||" + U32(0));
+  EnviarDadosVenda(1, nullptr, nullptr);
+  EXPECT_EQ(VendaEnviada(""), "");
+}
+
+}  // namespace
