@@ -1,0 +1,47 @@
+// Writes bounded by the write time-out: n times the multiplier plus the
+// constant, in ms (no bound when both are 0).
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/plataforma.h"
+#include "platform/posix/relogio_monotonico.h"
+#include "platform/posix/sem_bloqueio.h"
+#include "platform/posix/tempos_porta.h"
+
+bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
+  const int fd = static_cast<int>(porta);
+  if (fd < 0) return false;
+  if (n == 0) return true;
+  if (origem == nullptr) return false;
+  const TemposPorta t = TemposDaPorta(fd);
+  const std::int64_t prazo =
+      PrazoDepois(AgoraMonotonico(), std::uint64_t{t.multiplicadorEscrita} * n +
+                                         t.constanteEscrita);
+
+  SemBloqueio modo(fd);
+  const auto* p = static_cast<const unsigned char*>(origem);
+  std::uint32_t escritos = 0;
+  while (escritos < n) {
+    const ssize_t k = write(fd, p + escritos, n - escritos);
+    if (k > 0) {
+      escritos += static_cast<std::uint32_t>(k);
+      continue;
+    }
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0 && errno != EAGAIN) return false;
+    // The driver's buffer is full: wait for room until the deadline.
+    const std::int64_t agora = AgoraMonotonico();
+    if (agora >= prazo) return false;
+    const timespec espera = EsperaAte(prazo, agora);
+    pollfd pfd{fd, POLLOUT, 0};
+    const int r =
+        ppoll(&pfd, 1, prazo == kSemPrazo ? nullptr : &espera, nullptr);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0 && !(pfd.revents & POLLOUT) &&
+        (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+      return false;
+  }
+  return true;
+}

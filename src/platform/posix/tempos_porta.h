@@ -1,0 +1,13 @@
+// The time-outs recorded for each open port, which every read and write
+// obeys.
+#pragma once
+
+#include "platform/plataforma.h"
+
+// The values PlataformaConfiguraTempos set for `fd`; all zero (no time-outs)
+// when none were set since it was opened.
+TemposPorta TemposDaPorta(int fd);
+
+// Drops what was recorded for `fd`, so a later port that reuses the number
+// starts without time-outs of its own.
+void EsqueceTemposPorta(int fd);
