@@ -1,0 +1,14 @@
+// Base64 (RFC 4648, standard alphabet, '=' padding, no line breaks).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace satsim {
+
+std::string CodificaBase64(std::span<const uint8_t> bytes);
+std::string CodificaBase64(std::string_view texto);
+
+}  // namespace satsim

@@ -1,0 +1,40 @@
+// Turns a sale document into the CF-e the device authorises: the access key
+// in infCFe's Id, the emission fields in ide, the total, and a signature.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace satsim {
+
+struct DadosEmissao {
+  std::string numeroSerie;
+  uint32_t numeroCFe = 1;
+  std::time_t instante = 0;
+  uint32_t codigoNumerico = 0;        // cNF: six digits
+  std::mt19937* aleatorio = nullptr;  // source of the signature bytes
+};
+
+struct CFeAutorizado {
+  std::string xml;
+  std::string chave;             // 44 digits
+  std::string total;             // vCFe, "123.45"
+  std::string cpfCnpj;           // the buyer's, or empty
+  std::string timeStamp;         // AAAAMMDDHHMMSS
+  std::string assinaturaQrCode;  // Base64
+};
+
+// None when the document holds no CFe element with an infCFe inside.
+std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
+                                         const DadosEmissao& dados);
+
+// The sale's total in cents: for each item, qCom times vUnCom rounded to the
+// cent, less vDesc, plus vOutro; then less vDescSubtot, plus vAcresSubtot.
+// Missing or unreadable values count as zero.
+int64_t TotalVendaCentavos(std::string_view infCFe);
+
+}  // namespace satsim

@@ -1,0 +1,91 @@
+// satsim: a SAT device on a pseudo-terminal, for hosts tested without
+// hardware. Prints the pty's path and the link's, then serves until SIGINT,
+// SIGTERM or the end of a piped standard input.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim/opcoes.h"
+#include "sim/simulador.h"
+
+namespace {
+
+// Standard input ends the run only when a parent holds it as a pipe or a
+// socket; a terminal or /dev/null does not.
+bool VigiaEntrada() {
+  struct stat st {};
+  return fstat(STDIN_FILENO, &st) == 0 &&
+         (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// Waits for a signal or the end of standard input.
+void Aguarda(int sinais, bool vigiaEntrada) {
+  for (;;) {
+    pollfd fds[2] = {{sinais, POLLIN, 0},
+                     {vigiaEntrada ? STDIN_FILENO : -1, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[0].revents != 0) return;
+    if (fds[1].revents != 0) {
+      char lixo[4096];
+      const ssize_t k = read(STDIN_FILENO, lixo, sizeof lixo);
+      if (k == 0 || (k < 0 && errno != EINTR && errno != EAGAIN)) return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  satsim::OpcoesSatsim opcoes;
+  std::string erro;
+  if (!satsim::LeOpcoes(argumentos, &opcoes, &erro)) {
+    std::fprintf(stderr, "satsim: %s\nVeja satsim --help.\n", erro.c_str());
+    return 2;
+  }
+  if (opcoes.ajuda) {
+    std::fputs(satsim::TextoAjuda().c_str(), stdout);
+    return 0;
+  }
+
+  // Blocked before the device's thread starts, so that only signalfd sees
+  // them.
+  sigset_t conjunto;
+  sigemptyset(&conjunto);
+  sigaddset(&conjunto, SIGINT);
+  sigaddset(&conjunto, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &conjunto, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  const int sinais = signalfd(-1, &conjunto, SFD_CLOEXEC);
+  if (sinais < 0) {
+    std::perror("satsim: signalfd");
+    return 1;
+  }
+
+  if (opcoes.verboso)
+    opcoes.configuracao.registro = [](const std::string& linha) {
+      std::fprintf(stderr, "satsim: %s\n", linha.c_str());
+    };
+  auto sim = satsim::Simulador::Inicia(opcoes.configuracao, &erro);
+  if (!sim) {
+    std::fprintf(stderr, "satsim: %s\n", erro.c_str());
+    return 1;
+  }
+  std::printf("%s\n%s\n", sim->CaminhoPty().c_str(), sim->Link().c_str());
+  std::fflush(stdout);
+
+  Aguarda(sinais, !opcoes.ignoraEntrada && VigiaEntrada());
+  sim->Para();
+  close(sinais);
+  return 0;
+}

@@ -1,0 +1,74 @@
+// A SAT device on a pseudo-terminal, served on a thread of its own.
+//
+//   satsim::ConfiguracaoSimulador c;
+//   c.falha.modo = satsim::ModoFalha::silencio;
+//   c.falha.primeira = 2;  // first answer right, then silent
+//   auto sim = satsim::Simulador::Inicia(c);
+//   open(sim->CaminhoPty().c_str(), ...);  // the library's side of the line
+//
+// Many devices may run in one process at once; each has its own pty.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/dispositivo.h"
+#include "sim/falha.h"
+
+namespace satsim {
+
+struct ConfiguracaoSimulador {
+  ConfiguracaoDispositivo dispositivo;
+  ConfiguracaoFalha falha;
+  // When not empty, a symbolic link made to the pty's slave (for instance
+  // DEV_DIR/COM3) and removed on stop.
+  std::string link;
+  // Receives one line per request received and per reply sent, on the
+  // device's thread.
+  std::function<void(const std::string&)> registro;
+};
+
+class Simulador {
+ public:
+  // Opens the pty, makes the link and starts serving. None on failure, with
+  // the reason in *erro.
+  static std::unique_ptr<Simulador> Inicia(ConfiguracaoSimulador configuracao,
+                                           std::string* erro = nullptr);
+  ~Simulador();  // stops
+  Simulador(const Simulador&) = delete;
+  Simulador& operator=(const Simulador&) = delete;
+
+  // Ends the thread, closes the pty and removes the link. Safe to repeat.
+  void Para();
+
+  // The slave's path (/dev/pts/N), for the library to open.
+  const std::string& CaminhoPty() const;
+  // The link made, or empty.
+  const std::string& Link() const;
+
+  // Every request frame received so far, byte for byte as it came, a bad
+  // checksum included (such a frame is not answered).
+  std::vector<std::vector<uint8_t>> QuadrosRecebidos() const;
+  size_t NumeroQuadrosRecebidos() const;
+  // Waits until at least n frames have come; false when the limit passes.
+  bool EsperaQuadros(size_t n, std::chrono::milliseconds limite) const;
+
+  // The hang-up fault closed the line; nothing is answered after it.
+  bool Desligou() const;
+  bool EsperaDesligamento(std::chrono::milliseconds limite) const;
+
+  // The last sale the device authorised.
+  std::optional<VendaAutorizada> UltimaVenda() const;
+
+ private:
+  struct Interno;
+  explicit Simulador(std::unique_ptr<Interno> interno);
+  std::unique_ptr<Interno> interno_;
+};
+
+}  // namespace satsim

@@ -1,0 +1,66 @@
+#include "sim/xml_simples.h"
+
+#include <algorithm>
+
+namespace satsim {
+
+namespace {
+
+bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::optional<ElementoXml> AchaElemento(std::string_view xml,
+                                        std::string_view nome, size_t de,
+                                        size_t ate) {
+  ate = std::min(ate, xml.size());
+  const std::string abertura = "<" + std::string(nome);
+  const std::string fechamento = "</" + std::string(nome) + ">";
+  for (size_t p = xml.find(abertura, de);
+       p != std::string_view::npos && p < ate; p = xml.find(abertura, p + 1)) {
+    const size_t depois = p + abertura.size();
+    if (depois >= ate) return std::nullopt;
+    const char c = xml[depois];
+    if (c != '>' && c != '/' && !Branco(c)) continue;
+    const size_t gt = xml.find('>', depois);
+    if (gt == std::string_view::npos || gt >= ate) return std::nullopt;
+    ElementoXml e;
+    e.inicio = p;
+    e.fimAbertura = gt + 1;
+    if (xml[gt - 1] == '/') {
+      e.inicioFechamento = e.fim = e.fimAbertura;
+      return e;
+    }
+    const size_t f = xml.find(fechamento, e.fimAbertura);
+    if (f == std::string_view::npos || f + fechamento.size() > ate)
+      return std::nullopt;
+    e.inicioFechamento = f;
+    e.fim = f + fechamento.size();
+    return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TextoElemento(std::string_view xml,
+                                         std::string_view nome, size_t de,
+                                         size_t ate) {
+  const auto e = AchaElemento(xml, nome, de, ate);
+  if (!e) return std::nullopt;
+  std::string_view t =
+      xml.substr(e->fimAbertura, e->inicioFechamento - e->fimAbertura);
+  while (!t.empty() && Branco(t.front())) t.remove_prefix(1);
+  while (!t.empty() && Branco(t.back())) t.remove_suffix(1);
+  return std::string(t);
+}
+
+std::string AtributosElemento(std::string_view xml, const ElementoXml& e,
+                              std::string_view nome) {
+  size_t de = e.inicio + 1 + nome.size();
+  size_t ate = e.fimAbertura - 1;  // the '>'
+  if (ate > de && xml[ate - 1] == '/') --ate;
+  while (de < ate && Branco(xml[de])) ++de;
+  while (ate > de && Branco(xml[ate - 1])) --ate;
+  return std::string(xml.substr(de, ate - de));
+}
+
+}  // namespace satsim

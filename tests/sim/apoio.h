@@ -1,0 +1,58 @@
+// What the simulator's tests share: the host's side of the frames, written
+// here on its own, and a raw client on the pty.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace satsim_teste {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ParaBytes(std::string_view texto);
+std::string ParaTexto(const Bytes& bytes);
+
+// A request frame: 1, seq, 0, 0, L (little-endian), payload, checksum of
+// bytes 1 to 7 + L.
+Bytes QuadroPedido(uint8_t sequencia, const Bytes& carga);
+
+// The '|'-separated fields of a text (the last one possibly empty).
+std::vector<std::string> Campos(std::string_view texto);
+
+Bytes Comprime(std::string_view texto);
+std::string Inflaciona(const uint8_t* dados, size_t n);
+std::string DecodificaBase64(std::string_view texto);
+
+// EnviarDadosVenda's parameters: code, '|', N little-endian, zlib stream.
+Bytes ParametrosVenda(std::string_view codigo, std::string_view xml);
+// The whole request payload with the session prefix.
+Bytes PedidoVenda(std::string_view sessao, std::string_view codigo,
+                  std::string_view xml);
+
+// A sale document of two items (2 x 10.00 and 0.5 x 3.333, less 1.00),
+// total 20.67, for the buyer CPF 12345678909.
+std::string VendaExemplo();
+
+// The raw client: opens the slave as a host would (raw, exclusive flock).
+int AbreCliente(const std::string& caminho);
+void Escreve(int fd, const Bytes& bytes);
+// Reads until n bytes have come or the limit has passed.
+Bytes LeAte(int fd, size_t n, std::chrono::milliseconds limite);
+// Reads one data frame (header, then the declared payload and checksum).
+Bytes LeQuadro(int fd, std::chrono::milliseconds limite);
+
+// A private directory, removed with what it holds.
+class DiretorioTemporario {
+ public:
+  DiretorioTemporario();
+  ~DiretorioTemporario();
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  std::string caminho_;
+};
+
+}  // namespace satsim_teste

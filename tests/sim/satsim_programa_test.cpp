@@ -1,0 +1,128 @@
+// The satsim program: its two lines, the link, and its ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "apoio.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using satsim_teste::Bytes;
+using satsim_teste::DiretorioTemporario;
+
+struct Processo {
+  pid_t pid = -1;
+  int entrada = -1;  // the child's standard input
+  int saida = -1;    // the child's standard output
+};
+
+Processo Lanca(const std::vector<std::string>& argumentos) {
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+  Processo p;
+  p.pid = fork();
+  if (p.pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    std::string programa = SATSIM_PROGRAMA;
+    argv.push_back(programa.data());
+    std::vector<std::string> copia = argumentos;
+    for (auto& a : copia) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(programa.c_str(), argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  p.entrada = in[1];
+  p.saida = out[0];
+  return p;
+}
+
+// One line of the child's output, without its '\n'.
+std::string Linha(int fd) {
+  std::string linha;
+  const Bytes b = satsim_teste::LeAte(fd, 1, 5s);
+  for (Bytes c = b; !c.empty() && c[0] != '\n';
+       c = satsim_teste::LeAte(fd, 1, 5s))
+    linha.push_back(static_cast<char>(c[0]));
+  return linha;
+}
+
+// Waits for the child's end; its exit status, or -1 if still running.
+int Termino(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+bool Existe(const std::string& caminho) {
+  struct stat st {};
+  return lstat(caminho.c_str(), &st) == 0;
+}
+
+TEST(Satsim, EscreveOPtyEOLinkETerminaQuandoAEntradaFecha) {
+  DiretorioTemporario dir;
+  const std::string link = dir.Caminho() + "/COM3";
+  Processo p = Lanca({"--link", link, "--serie", "111222333"});
+  ASSERT_GT(p.pid, 0);
+  const std::string pty = Linha(p.saida);
+  EXPECT_EQ(pty.rfind("/dev/pts/", 0), 0u) << pty;
+  EXPECT_EQ(Linha(p.saida), link);
+  char alvo[256] = {};
+  ASSERT_GT(readlink(link.c_str(), alvo, sizeof alvo - 1), 0);
+  EXPECT_EQ(pty, alvo);
+
+  const int fd = satsim_teste::AbreCliente(link);
+  ASSERT_GE(fd, 0);
+  satsim_teste::Escreve(
+      fd, satsim_teste::QuadroPedido(
+              0, satsim_teste::ParaBytes(
+                     "000001|ConsultarStatusOperacional|12345678")));
+  const Bytes r = satsim_teste::LeQuadro(fd, 5s);
+  EXPECT_NE(satsim_teste::ParaTexto(r).find("|111222333|"), std::string::npos);
+  close(fd);
+
+  close(p.entrada);
+  EXPECT_EQ(Termino(p.pid), 0);
+  EXPECT_FALSE(Existe(link));
+  close(p.saida);
+}
+
+TEST(Satsim, SigtermTerminaLimpo) {
+  DiretorioTemporario dir;
+  const std::string link = dir.Caminho() + "/COM4";
+  Processo p = Lanca({"--link", link, "--falha", "silencio"});
+  ASSERT_GT(p.pid, 0);
+  Linha(p.saida);
+  EXPECT_EQ(Linha(p.saida), link);
+  EXPECT_TRUE(Existe(link));
+  kill(p.pid, SIGTERM);
+  EXPECT_EQ(Termino(p.pid), 0);
+  EXPECT_FALSE(Existe(link));
+  close(p.entrada);
+  close(p.saida);
+}
+
+TEST(Satsim, OpcaoRuimSaiComDois) {
+  Processo p = Lanca({"--falha", "quebrado"});
+  ASSERT_GT(p.pid, 0);
+  EXPECT_EQ(Termino(p.pid), 2);
+  close(p.entrada);
+  close(p.saida);
+}
+
+}  // namespace
