@@ -1,0 +1,65 @@
+#include "biblioteca.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+template <typename F>
+bool Busca(void* modulo, F& destino, const char* nome) {
+  destino = reinterpret_cast<F>(dlsym(modulo, nome));
+  if (destino == nullptr) ADD_FAILURE() << "export missing: " << nome;
+  return destino != nullptr;
+}
+
+}  // namespace
+
+bool Biblioteca::Carrega(const std::string& diretorio) {
+  const std::string copia = diretorio + "/libsatqelmo.so";
+  std::error_code erro;
+  std::filesystem::copy_file(SATQELMO_SO, copia,
+                             std::filesystem::copy_options::overwrite_existing,
+                             erro);
+  if (erro) {
+    ADD_FAILURE() << "cannot copy " << SATQELMO_SO << ": " << erro.message();
+    return false;
+  }
+  modulo = dlopen(copia.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (modulo == nullptr) {
+    ADD_FAILURE() << dlerror();
+    return false;
+  }
+  return Busca(modulo, AbreSerialSAT, "AbreSerialSAT") &&
+         Busca(modulo, CloseSerial, "CloseSerial") &&
+         Busca(modulo, CodigoErro, "CodigoErro") &&
+         Busca(modulo, ArquivoLog, "ArquivoLog") &&
+         Busca(modulo, ConsultarSAT, "ConsultarSAT") &&
+         Busca(modulo, ConsultarStatusOperacional,
+               "ConsultarStatusOperacional") &&
+         Busca(modulo, EnviarDadosVenda, "EnviarDadosVenda") &&
+         Busca(modulo, Base64ToAscii, "Base64ToAscii") &&
+         Busca(modulo, GeraNumeroSessao, "GeraNumeroSessao") &&
+         Busca(modulo, ConfiguraTimeout, "ConfiguraTimeout");
+}
+
+void Biblioteca::Descarrega() {
+  if (modulo != nullptr) dlclose(modulo);
+  modulo = nullptr;
+}
+
+int32_t Biblioteca::Codigo() {
+  char registro[804];
+  CodigoErro(registro);
+  int32_t codigo;
+  std::memcpy(&codigo, registro, 4);
+  return codigo;
+}
+
+std::string Biblioteca::Mensagem() {
+  char registro[804];
+  CodigoErro(registro);
+  return std::string(registro + 4);
+}

@@ -1,0 +1,169 @@
+// The query exchange through the real library, the termios layer and a
+// simulated SAT on a pty.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+#include <fstream>
+#include <string>
+
+#include "ambiente.h"
+
+namespace {
+
+const std::string kTempoEsgotado =
+    "Timeout na comunica\xe7\xe3o com o equipamento.";
+const std::string kFalhaPorta = "Erro ao tentar abrir a porta de comunicacao!!";
+
+class ConsultaTeste : public Ambiente {};
+
+TEST_F(ConsultaTeste, ConsultarSATIdaEVoltaComOQuadroExato) {
+  auto& sat = Inicia("COM3");
+  EXPECT_EQ(lib_.AbreSerialSAT(3, 0, 0, 0, 0), 0);
+  std::string resposta = lib_.ConsultarSAT(1);
+  const std::string inicio = "000001|08000|SAT em Opera\xe7\xe3o|";
+  EXPECT_EQ(resposta.substr(0, inicio.size()), inicio);
+  EXPECT_EQ(lib_.Codigo(), 0);
+  EXPECT_EQ(lib_.Mensagem(), resposta);
+  auto quadros = sat.QuadrosRecebidos();
+  ASSERT_EQ(quadros.size(), 1u);
+  EXPECT_EQ(quadros[0], QuadroRequisicao("000001|ConsultarSAT", 0));
+  EXPECT_EQ(quadros[0].back(), 0x53);
+
+  // The port stays open; the next frame carries the next sequence number.
+  lib_.ConsultarSAT(2);
+  quadros = sat.QuadrosRecebidos();
+  ASSERT_EQ(quadros.size(), 2u);
+  EXPECT_EQ(quadros[1], QuadroRequisicao("000002|ConsultarSAT", 1));
+}
+
+TEST_F(ConsultaTeste, StatusOperacionalTrazONumeroDeSerieNoSextoCampo) {
+  satsim::ConfiguracaoSimulador c;
+  c.dispositivo.numeroSerie = "123456789";
+  Inicia("COM3", c);
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  std::string resposta = lib_.ConsultarStatusOperacional(7, "12345678");
+  EXPECT_EQ(lib_.Codigo(), 0);
+  EXPECT_EQ(lib_.Mensagem(), "");
+  std::vector<std::string> campos;
+  std::size_t pos = 0, barra;
+  while ((barra = resposta.find('|', pos)) != std::string::npos) {
+    campos.push_back(resposta.substr(pos, barra - pos));
+    pos = barra + 1;
+  }
+  ASSERT_GT(campos.size(), 6u);
+  EXPECT_EQ(campos[0], "000007");
+  EXPECT_EQ(campos[1], "10000");
+  EXPECT_EQ(campos[5], "123456789");
+
+  resposta = lib_.ConsultarStatusOperacional(8, "errado");
+  EXPECT_EQ(resposta.substr(0, 13), "000008|10001|");
+}
+
+TEST_F(ConsultaTeste, DispositivoMudoDaTempoEsgotado) {
+  satsim::ConfiguracaoSimulador c;
+  c.falha.modo = satsim::ModoFalha::silencio;
+  Inicia("COM3", c);
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(1)), "000001|9999|" + kTempoEsgotado);
+  EXPECT_EQ(lib_.Codigo(), 32768);
+  EXPECT_EQ(lib_.Mensagem(), kTempoEsgotado);
+}
+
+TEST_F(ConsultaTeste, PortaQueNaoExiste) {
+  lib_.AbreSerialSAT(4, 0, 0, 0, 0);
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(1)), "000001|9999|" + kFalhaPorta);
+  EXPECT_EQ(lib_.Codigo(), 1);
+}
+
+TEST_F(ConsultaTeste, PortaPresaPorOutroProcesso) {
+  Inicia("COM3");
+  int canal[2];
+  ASSERT_EQ(pipe(canal), 0);
+  // The child only makes system calls: another thread may hold malloc's lock.
+  const std::string caminho = dev_ + "/COM3";
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    int fd = open(caminho.c_str(), O_RDWR | O_NOCTTY);
+    char pronto = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+    [[maybe_unused]] auto w = write(canal[1], &pronto, 1);
+    pause();  // holds the port until the parent kills it
+    _exit(0);
+  }
+  char pronto = 0;
+  ASSERT_EQ(read(canal[0], &pronto, 1), 1);
+  ASSERT_EQ(pronto, 'y');
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(1)), "000001|9999|" + kFalhaPorta);
+  EXPECT_EQ(lib_.Codigo(), 1);
+  close(canal[1]);
+  close(canal[0]);
+  kill(filho, SIGKILL);
+  waitpid(filho, nullptr, 0);
+  // Released, the port opens.
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(2)).substr(0, 13), "000002|08000|");
+}
+
+TEST_F(ConsultaTeste, LogNoFormatoExato) {
+  Inicia("COM3");
+  std::ofstream("satqelmo.ini") << "GeraArqLog = 1\r\nNomeArqLog = sat.log\r\n";
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  const std::string resposta = lib_.ConsultarStatusOperacional(5, "12345678");
+  const std::string log = LeArquivo("sat.log");
+  const std::regex prefixo(R"(\n\d\d/\d\d/\d{4} \d\d:\d\d:\d\d:[0-9 ]{3} )");
+  std::vector<std::string> textos;
+  std::sregex_token_iterator it(log.begin(), log.end(), prefixo, -1), fim;
+  for (++it; it != fim; ++it) textos.push_back(*it);
+  // Everything before the first prefix is empty: the file starts with one.
+  EXPECT_TRUE(std::regex_search(log.substr(0, 25), prefixo));
+  const std::vector<std::string> esperado = {
+      "porta: ", dev_ + "/COM3", "\r\n",
+      "000005|ConsultarStatusOperacional|********",
+      // A pty has no modem lines.
+      "GetCommModemStatus() Failed!\r\n", resposta};
+  EXPECT_EQ(textos, esperado);
+  EXPECT_EQ(log.find("12345678"), std::string::npos);
+}
+
+TEST_F(ConsultaTeste, DescarregarComAPortaAbertaAFecha) {
+  Inicia("COM3");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  lib_.ConsultarSAT(1);
+  // Our own exclusive open fails while the library holds the port.
+  int fd = open((dev_ + "/COM3").c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+  lib_.Descarrega();
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+TEST_F(ConsultaTeste, CloseSerialLiberaAPorta) {
+  Inicia("COM3");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  lib_.ConsultarSAT(1);
+  EXPECT_NE(lib_.CloseSerial(), 0);
+  EXPECT_EQ(lib_.CloseSerial(), 0);
+  int fd = open((dev_ + "/COM3").c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  close(fd);
+}
+
+TEST_F(ConsultaTeste, CaminhoQueNaoCabeNaoAbre) {
+  // The path must fit 64 bytes: a device directory too long for it fails
+  // the open rather than open a cut path.
+  const std::string longo = dev_ + "/" + std::string(60, 'd');
+  ASSERT_EQ(mkdir(longo.c_str(), 0755), 0);
+  setenv("SATQELMO_DEV_DIR", longo.c_str(), 1);
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  lib_.ConsultarSAT(1);
+  EXPECT_EQ(lib_.Codigo(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The sale through the real library and a simulated SAT: the receipt comes
+// back in the reply and decoded; session numbers of the real build.
+#include <string>
+#include <thread>
+
+#include "ambiente.h"
+
+namespace {
+
+const std::string kEmitida =
+    "Emitido com sucesso + conte\xfa"
+    "do notas.";
+
+// A sale of `itens` products with accented Latin-1 text.
+std::string Venda(int itens) {
+  std::string x =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFe versao=\"0.07\">"
+      "<infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>16716114000172</CNPJ>"
+      "<signAC>SGR-SAT SISTEMA DE GEST\xc3O E RETAGUARDA</signAC>"
+      "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>61099008000141</CNPJ>"
+      "<IE>111111111111</IE><indRatISSQN>N</indRatISSQN></emit><dest/>";
+  for (int i = 1; i <= itens; ++i) {
+    x += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" +
+         std::to_string(1000 + i) +
+         "</cProd><xProd>P\xc3O DE A\xc7\xda"
+         "CAR com ma\xe7\xe3 n\xba " +
+         std::to_string(i) +
+         "</xProd><NCM>19052090</NCM><CFOP>5102</CFOP><uCom>un</uCom>"
+         "<qCom>1.0000</qCom><vUnCom>3.50</vUnCom><indRegra>A</indRegra>"
+         "</prod><imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN>"
+         "</ICMSSN102></ICMS><PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS>"
+         "<COFINSSN><CST>49</CST></COFINSSN></COFINS></imposto></det>";
+  }
+  return x + "<total/><pgto><MP><cMP>01</cMP><vMP>" +
+         std::to_string(itens * 35 / 10) +
+         ".00</vMP></MP></pgto></infCFe></CFe>";
+}
+
+class VendaTeste : public Ambiente {};
+
+TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
+  auto& sat = Inicia("COM3");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  const std::string venda = Venda(200);
+  ASSERT_GT(venda.size(), 60000u);
+  const std::string resposta =
+      lib_.EnviarDadosVenda(9, "12345678", venda.c_str());
+  EXPECT_EQ(lib_.Codigo(), 0);
+  EXPECT_EQ(lib_.Mensagem(), "Codigo: 06000.\n" + kEmitida);
+  const std::string campos = "000009|06000|0000|" + kEmitida + "|||";
+  ASSERT_EQ(resposta.substr(0, campos.size()), campos);
+  const std::string base64 = resposta.substr(campos.size());
+  EXPECT_EQ(
+      base64.find_first_not_of(
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+      std::string::npos);
+  auto autorizada = sat.UltimaVenda();
+  ASSERT_TRUE(autorizada.has_value());
+  EXPECT_EQ(std::string(lib_.Base64ToAscii()), autorizada->xml);
+  EXPECT_NE(autorizada->xml.find("Id=\"CFe" + autorizada->chave + "\""),
+            std::string::npos);
+  EXPECT_NE(autorizada->xml.find("A\xc7\xda"
+                                 "CAR com ma\xe7\xe3 n\xba 200"),
+            std::string::npos);
+}
+
+TEST_F(VendaTeste, RecusasDoDispositivo) {
+  struct Caso {
+    const char* nome;
+    satsim::EstadoDispositivo estado;
+    const char* codigo;
+    const char* venda;
+    const char* resultado;
+  };
+  const Caso casos[] = {
+      {"codigo errado", satsim::EstadoDispositivo::ativo, "00000000",
+       "<CFe><infCFe/></CFe>", "06001"},
+      {"nao ativado", satsim::EstadoDispositivo::naoAtivado, "12345678",
+       "<CFe><infCFe/></CFe>", "06002"},
+      {"bloqueado", satsim::EstadoDispositivo::bloqueado, "12345678",
+       "<CFe><infCFe/></CFe>", "06006"},
+      {"documento ilegivel", satsim::EstadoDispositivo::ativo, "12345678",
+       "isto nao e um CF-e", "06010"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    satsim::ConfiguracaoSimulador config;
+    config.dispositivo.estado = c.estado;
+    sims_.clear();
+    Inicia("COM3", config);
+    lib_.CloseSerial();
+    lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+    const std::string resposta = lib_.EnviarDadosVenda(1, c.codigo, c.venda);
+    EXPECT_EQ(lib_.Codigo(), 0);
+    EXPECT_EQ(resposta.substr(7, 6), std::string(c.resultado) + "|");
+    EXPECT_EQ(lib_.Mensagem().substr(0, 15),
+              "Codigo: " + std::string(c.resultado) + ".\n");
+    EXPECT_STREQ(lib_.Base64ToAscii(), "");
+  }
+}
+
+TEST_F(VendaTeste, DispositivoMudoNaVenda) {
+  satsim::ConfiguracaoSimulador c;
+  c.falha.modo = satsim::ModoFalha::silencio;
+  Inicia("COM3", c);
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  lib_.EnviarDadosVenda(1, "12345678", Venda(2).c_str());
+  EXPECT_EQ(lib_.Codigo(), 32768);
+  EXPECT_EQ(lib_.Mensagem(), "Codigo: 9999.\n");
+  EXPECT_STREQ(lib_.Base64ToAscii(), "");
+}
+
+TEST_F(VendaTeste, NumerosDeSessaoNumaThreadNova) {
+  std::vector<int32_t> numeros;
+  std::thread([&] {
+    for (int i = 0; i < 3; ++i) numeros.push_back(lib_.GeraNumeroSessao());
+  }).join();
+  EXPECT_EQ(numeros, (std::vector<int32_t>{18508, 3486, 445}));
+  lib_.ConfiguraTimeout(1);
+}
+
+}  // namespace
