@@ -34,15 +34,20 @@ void Uso() {
       stderr);
 }
 
-// Shows control bytes so that the binary tail of a reply stays readable.
+// Shows the library's Latin-1 text as UTF-8, and control bytes escaped so
+// that the binary tail of a reply stays readable.
 void MostraTexto(const char* rotulo, const char* texto) {
   std::printf("%s", rotulo);
   for (const char* p = texto; *p != '\0'; ++p) {
     auto c = static_cast<unsigned char>(*p);
-    if (c < 0x20 && c != '\n')
+    if (c < 0x20 && c != '\n') {
       std::printf("\\x%02x", c);
-    else
+    } else if (c >= 0x80) {
+      std::putchar(0xC0 | c >> 6);
+      std::putchar(0x80 | (c & 0x3F));
+    } else {
       std::putchar(c);
+    }
   }
   std::putchar('\n');
 }

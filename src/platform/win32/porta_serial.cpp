@@ -1,0 +1,17 @@
+// Opening and closing the COM port.
+#include "platform/win32/windows_porta.h"
+
+const char* PlataformaPrefixoPorta() { return "\\\\.\\"; }
+
+PortaSerial PlataformaAbrePorta(const char* caminho) {
+  // INVALID_HANDLE_VALUE is -1, the core's kSemPorta. Share mode 0: the port is
+  // ours alone while it is open. Flags 0: every read and write is synchronous
+  // and bounded by the port's time-outs.
+  HANDLE handle = CreateFileA(caminho, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  return PortaDe(handle);
+}
+
+bool PlataformaFechaPorta(PortaSerial porta) {
+  return CloseHandle(HandleDe(porta)) != FALSE;
+}

@@ -1,0 +1,84 @@
+#include "biblioteca.h"
+
+#include <cstring>
+
+const char* const kNomesExportacoes[10] = {
+    "AbreSerialSAT",    "CloseSerial",   "CodigoErro",
+    "ArquivoLog",       "ConsultarSAT",  "ConsultarStatusOperacional",
+    "EnviarDadosVenda", "Base64ToAscii", "GeraNumeroSessao",
+    "ConfiguraTimeout"};
+
+namespace {
+
+template <typename F>
+bool Busca(HMODULE modulo, const char* nome, F& funcao, std::string& erro) {
+  FARPROC endereco = GetProcAddress(modulo, nome);
+  if (endereco == nullptr) {
+    erro = std::string("export ausente: ") + nome;
+    return false;
+  }
+  funcao = reinterpret_cast<F>(reinterpret_cast<void*>(endereco));
+  return true;
+}
+
+}  // namespace
+
+bool AbreDll(Biblioteca& dll, std::string& erro) {
+  dll = Biblioteca{};
+  dll.modulo = LoadLibraryA("satqelmo.dll");
+  if (dll.modulo == nullptr) {
+    erro =
+        "LoadLibraryA(satqelmo.dll) falhou: " + std::to_string(GetLastError());
+    return false;
+  }
+  HMODULE m = dll.modulo;
+  return Busca(m, "AbreSerialSAT", dll.AbreSerialSAT, erro) &&
+         Busca(m, "CloseSerial", dll.CloseSerial, erro) &&
+         Busca(m, "CodigoErro", dll.CodigoErro, erro) &&
+         Busca(m, "ArquivoLog", dll.ArquivoLog, erro) &&
+         Busca(m, "ConsultarSAT", dll.ConsultarSAT, erro) &&
+         Busca(m, "ConsultarStatusOperacional", dll.ConsultarStatusOperacional,
+               erro) &&
+         Busca(m, "EnviarDadosVenda", dll.EnviarDadosVenda, erro) &&
+         Busca(m, "Base64ToAscii", dll.Base64ToAscii, erro) &&
+         Busca(m, "GeraNumeroSessao", dll.GeraNumeroSessao, erro) &&
+         Busca(m, "ConfiguraTimeout", dll.ConfiguraTimeout, erro);
+}
+
+bool FechaDll(Biblioteca& dll) {
+  if (dll.modulo != nullptr) FreeLibrary(dll.modulo);
+  dll = Biblioteca{};
+  return GetModuleHandleA("satqelmo.dll") == nullptr;
+}
+
+RegistroStatus LeStatus(const Biblioteca& dll) {
+  char registro[804];
+  dll.CodigoErro(registro);
+  RegistroStatus status;
+  std::memcpy(&status.codigo, registro, 4);
+  status.mensagem.assign(registro + 4, strnlen(registro + 4, 800));
+  return status;
+}
+
+std::vector<std::string> CamposResposta(const std::string& resposta) {
+  std::vector<std::string> campos(1);
+  for (char c : resposta) {
+    if (c == '|')
+      campos.emplace_back();
+    else
+      campos.back() += c;
+  }
+  return campos;
+}
+
+std::string CampoResposta(const std::string& resposta, std::size_t n) {
+  std::vector<std::string> campos = CamposResposta(resposta);
+  return n < campos.size() ? campos[n] : "";
+}
+
+void TesteDll::SetUp() {
+  std::string erro;
+  ASSERT_TRUE(AbreDll(dll, erro)) << erro;
+}
+
+void TesteDll::TearDown() { EXPECT_TRUE(FechaDll(dll)); }

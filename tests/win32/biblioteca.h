@@ -1,0 +1,63 @@
+// satqelmo.dll as a Windows host sees it: loaded with LoadLibraryA, each
+// export fetched by its plain name and called as __stdcall, with the host's
+// own prototypes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Biblioteca {
+  HMODULE modulo = nullptr;
+  std::int32_t(__stdcall* AbreSerialSAT)(std::int32_t, std::int32_t,
+                                         std::int32_t, std::int32_t,
+                                         std::int32_t) = nullptr;
+  std::int32_t(__stdcall* CloseSerial)() = nullptr;
+  char*(__stdcall* CodigoErro)(char*) = nullptr;
+  void(__stdcall* ArquivoLog)(const char*) = nullptr;
+  char*(__stdcall* ConsultarSAT)(std::int32_t) = nullptr;
+  char*(__stdcall* ConsultarStatusOperacional)(std::int32_t,
+                                               const char*) = nullptr;
+  char*(__stdcall* EnviarDadosVenda)(std::int32_t, const char*,
+                                     const char*) = nullptr;
+  char*(__stdcall* Base64ToAscii)() = nullptr;
+  std::int32_t(__stdcall* GeraNumeroSessao)() = nullptr;
+  void(__stdcall* ConfiguraTimeout)(std::int32_t) = nullptr;
+};
+
+// Every export name, as hosts spell it.
+extern const char* const kNomesExportacoes[10];
+
+// Loads satqelmo.dll and fetches every export. False, with the reason, when
+// the DLL or one export is missing.
+bool AbreDll(Biblioteca& dll, std::string& erro);
+
+// Releases the DLL. True when it is no longer mapped afterwards (its state
+// starts from zero at the next load).
+bool FechaDll(Biblioteca& dll);
+
+// The 804-byte error record, as CodigoErro hands it out.
+struct RegistroStatus {
+  std::int32_t codigo;
+  std::string mensagem;  // up to the first zero byte
+};
+RegistroStatus LeStatus(const Biblioteca& dll);
+
+// The fields of a reply text, split at each '|' (a closing '|' leaves an
+// empty last field).
+std::vector<std::string> CamposResposta(const std::string& resposta);
+
+// Field `n` (from 0) of a reply text, or "" when it has fewer fields.
+std::string CampoResposta(const std::string& resposta, std::size_t n);
+
+// Each test starts with a freshly loaded DLL, so the library's state is the
+// one of a new process: no port named, the log off, the frame sequence at 0.
+class TesteDll : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  Biblioteca dll;
+};

@@ -1,0 +1,67 @@
+// The DLL as a host's loader sees it: every export under its plain name, each
+// taking its own arguments off the stack (__stdcall).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ambiente.h"
+#include "biblioteca.h"
+#include "pilha.h"
+
+namespace {
+
+using Exportacoes = TesteDll;
+
+TEST_F(Exportacoes, SoPeloNomeSimples) {
+  for (const char* nome : kNomesExportacoes) {
+    SCOPED_TRACE(nome);
+    EXPECT_NE(GetProcAddress(dll.modulo, nome), nullptr);
+  }
+  // No decorated alias is left beside the plain names.
+  EXPECT_EQ(GetProcAddress(dll.modulo, "ConsultarSAT@4"), nullptr);
+  EXPECT_EQ(GetProcAddress(dll.modulo, "_ConsultarSAT@4"), nullptr);
+  EXPECT_EQ(GetProcAddress(dll.modulo, "AbreSerialSAT@20"), nullptr);
+}
+
+struct Chamada {
+  const char* nome;
+  std::vector<std::uint32_t> argumentos;
+};
+
+std::uint32_t Endereco(const void* p) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+TEST_F(Exportacoes, CadaUmaRetiraSeusArgumentosDaPilha) {
+  static const char kCodigo[] = "12345678";
+  static const char kVenda[] =
+      "<CFe><infCFe versaoDadosEnt=\"0.07\"></infCFe></CFe>";
+  static const char kNomeLog[] = "";
+  char registro[804];
+  const std::uint32_t porta = static_cast<std::uint32_t>(PortaSat());
+  // The command exports run for real, against the SAT on the named port.
+  const std::vector<Chamada> chamadas = {
+      {"AbreSerialSAT", {porta, 11, 22, 33, 44}},
+      {"ConsultarSAT", {1}},
+      {"ConsultarStatusOperacional", {2, Endereco(kCodigo)}},
+      {"EnviarDadosVenda", {3, Endereco(kCodigo), Endereco(kVenda)}},
+      {"CodigoErro", {Endereco(registro)}},
+      {"ArquivoLog", {Endereco(kNomeLog)}},
+      {"Base64ToAscii", {}},
+      {"GeraNumeroSessao", {}},
+      {"ConfiguraTimeout", {5000}},
+      {"CloseSerial", {}},
+  };
+  for (const Chamada& c : chamadas) {
+    SCOPED_TRACE(c.nome);
+    FARPROC f = GetProcAddress(dll.modulo, c.nome);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(BytesRetiradosDaPilha(reinterpret_cast<void*>(f), c.argumentos),
+              4 * c.argumentos.size());
+  }
+}
+
+}  // namespace

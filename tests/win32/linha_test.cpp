@@ -1,0 +1,60 @@
+// The line settings that the library gives the port, read back through a
+// second handle on the same COM port. Wine allows that second open (Windows
+// refuses it while the library holds the port), and its GetCommState reads
+// the settings from the terminal that both handles share.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "ambiente.h"
+#include "biblioteca.h"
+
+namespace {
+
+std::string Caminho(int porta) { return "\\\\.\\COM" + std::to_string(porta); }
+
+HANDLE AbreOutra(int porta) {
+  return CreateFileA(Caminho(porta).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+using Linha = TesteDll;
+
+TEST_F(Linha, So115200_8N1MudamOResto) {
+  // Other settings first, as another program may have left them.
+  HANDLE outra = AbreOutra(PortaSat());
+  ASSERT_NE(outra, INVALID_HANDLE_VALUE) << GetLastError();
+  DCB antes{};
+  antes.DCBlength = sizeof antes;
+  ASSERT_TRUE(GetCommState(outra, &antes));
+  antes.BaudRate = CBR_9600;
+  antes.ByteSize = 7;
+  antes.Parity = EVENPARITY;
+  antes.StopBits = TWOSTOPBITS;
+  antes.XonChar = 0x05;
+  antes.XoffChar = 0x06;
+  ASSERT_TRUE(SetCommState(outra, &antes));
+  CloseHandle(outra);
+
+  dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
+  ASSERT_EQ(CampoResposta(dll.ConsultarSAT(1), 1), "08000");
+
+  // The library's handle is still open; read its settings beside it.
+  outra = AbreOutra(PortaSat());
+  ASSERT_NE(outra, INVALID_HANDLE_VALUE)
+      << "a second open of the port is possible under Wine only";
+  DCB depois{};
+  depois.DCBlength = sizeof depois;
+  ASSERT_TRUE(GetCommState(outra, &depois));
+  CloseHandle(outra);
+  EXPECT_EQ(depois.BaudRate, static_cast<DWORD>(CBR_115200));
+  EXPECT_EQ(depois.ByteSize, 8);
+  EXPECT_EQ(depois.Parity, NOPARITY);
+  EXPECT_EQ(depois.StopBits, ONESTOPBIT);
+  // Settings outside those four stay as they were.
+  EXPECT_EQ(depois.XonChar, 0x05);
+  EXPECT_EQ(depois.XoffChar, 0x06);
+}
+
+}  // namespace
