@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <regex>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "ambiente.h"

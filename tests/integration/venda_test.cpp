@@ -1,5 +1,7 @@
 // The sale through the real library and a simulated SAT: the receipt comes
 // back in the reply and decoded; session numbers of the real build.
+#include <zlib.h>
+
 #include <string>
 #include <thread>
 
@@ -36,6 +38,25 @@ std::string Venda(int itens) {
          ".00</vMP></MP></pgto></infCFe></CFe>";
 }
 
+// The sale text that a request frame carries: after "%06d|EnviarDadosVenda|",
+// the activation code, '|', the 4-byte length N and N bytes of zlib stream.
+std::string VendaNoQuadro(const std::vector<uint8_t>& quadro,
+                          const std::string& prefixo) {
+  std::string carga(quadro.begin() + 8, quadro.end() - 1);
+  EXPECT_EQ(carga.substr(0, prefixo.size()), prefixo);
+  const std::string resto = carga.substr(prefixo.size());
+  uint32_t n = 0;
+  for (int i = 0; i < 4; ++i) n |= uint32_t{uint8_t(resto[i])} << 8 * i;
+  EXPECT_EQ(n, resto.size() - 4);
+  std::string texto(4 << 20, '\0');
+  uLongf tamanho = texto.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(texto.data()), &tamanho,
+                       reinterpret_cast<const Bytef*>(resto.data() + 4), n),
+            Z_OK);
+  texto.resize(tamanho);
+  return texto;
+}
+
 class VendaTeste : public Ambiente {};
 
 TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
@@ -59,6 +80,12 @@ TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
   EXPECT_EQ(std::string(lib_.Base64ToAscii()), autorizada->xml);
   EXPECT_NE(autorizada->xml.find("Id=\"CFe" + autorizada->chave + "\""),
             std::string::npos);
+  // The sale went out with its CFe start tag stripped of its attributes.
+  std::string aparada = venda;
+  aparada.replace(aparada.find("<CFe versao=\"0.07\">"), 19, "<CFe>");
+  EXPECT_EQ(VendaNoQuadro(sat.QuadrosRecebidos().at(0),
+                          "000009|EnviarDadosVenda|12345678|"),
+            aparada);
   EXPECT_NE(autorizada->xml.find("A\xc7\xda"
                                  "CAR com ma\xe7\xe3 n\xba 200"),
             std::string::npos);
