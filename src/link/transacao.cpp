@@ -172,10 +172,11 @@ void RecusaComando(std::int32_t sessao, char* resposta, const char* mensagem) {
   GravaLog(resposta);
 }
 
-std::int32_t EnviaComando(const char* comando, std::int32_t sessao,
-                          const char* dados, char* resposta,
-                          std::int32_t limiteMs, std::int32_t contagem,
-                          std::span<const TrechoSecreto> segredos) {
+namespace {
+
+std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
+                   char* resposta, std::int32_t limiteMs, std::int32_t contagem,
+                   std::span<const TrechoSecreto> segredos) {
   const Requisicao req = DescreveRequisicao(comando, sessao, dados, contagem);
   if (req.tamanhoPrefixo + req.tamanhoDados > kMaximoPayloadRequisicao) {
     RecusaComando(sessao, resposta, kMensagemRequisicaoGrande);
@@ -247,4 +248,22 @@ std::int32_t EnviaComando(const char* comando, std::int32_t sessao,
   }
   DefineStatus(kCodigoSucesso, nullptr);
   return copiados;
+}
+
+}  // namespace
+
+std::int32_t EnviaComando(const char* comando, std::int32_t sessao,
+                          const char* dados, char* resposta,
+                          std::int32_t limiteMs, std::int32_t contagem,
+                          std::span<const TrechoSecreto> segredos) {
+  // Nothing may leave an export as an exception: a failed allocation ends the
+  // exchange like any other failure.
+  try {
+    return Troca(comando, sessao, dados, resposta, limiteMs, contagem,
+                 segredos);
+  } catch (...) {
+    DefineStatus(kCodigoFalhaPorta, kMensagemSemMemoria);
+    EncerraComFalha(sessao, resposta, true);
+    return 0;
+  }
 }
