@@ -77,6 +77,9 @@ Falhas (--falha MODO):
 
 Outras:
   --verboso              cada pedido e resposta na saida de erro
+  --grava ARQUIVO        acrescenta a ARQUIVO cada quadro de pedido recebido,
+                         byte a byte como chegou (checksum errado incluido),
+                         escrito no arquivo antes de a resposta sair
   --ignora-entrada       nao termina quando a entrada padrao fecha
   -h, --help             esta ajuda
 )";
@@ -118,6 +121,11 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       {"--semente",
        [&](const std::string& v) {
          return LeNumero<uint32_t>(v, 0, UINT32_MAX, &c.dispositivo.semente);
+       }},
+      {"--grava",
+       [&](const std::string& v) {
+         o->arquivoQuadros = v;
+         return !v.empty();
        }},
       {"--falha",
        [&](const std::string& v) { return LeModoFalha(v, &f.modo); }},

@@ -13,6 +13,9 @@ struct OpcoesSatsim {
   bool ajuda = false;
   bool verboso = false;
   bool ignoraEntrada = false;
+  // When not empty, every request frame received is appended to this file,
+  // raw, before it is answered.
+  std::string arquivoQuadros;
 };
 
 // Reads the arguments after the program name. False with a message in *erro

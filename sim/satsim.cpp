@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/opcoes.h"
@@ -43,6 +45,41 @@ void Aguarda(int sinais, bool vigiaEntrada) {
   }
 }
 
+// --grava: appends each request frame received to a file. The device reports
+// a frame (its "<-" line) on its own thread after keeping it and before
+// answering it, so the frames not yet written are written and flushed there.
+class GravadorQuadros {
+ public:
+  bool Abre(const std::string& caminho) {
+    arquivo_ = std::fopen(caminho.c_str(), "ab");
+    return arquivo_ != nullptr;
+  }
+  ~GravadorQuadros() {
+    if (arquivo_ != nullptr) std::fclose(arquivo_);
+  }
+  bool Aberto() const { return arquivo_ != nullptr; }
+  void Liga(const satsim::Simulador* sim) { sim_.store(sim); }
+
+  // On the device's thread, for each line it reports.
+  void Nota(const std::string& linha) {
+    if (arquivo_ == nullptr || linha.rfind("<- ", 0) != 0) return;
+    // A frame can come before Inicia has returned the device.
+    const satsim::Simulador* sim;
+    while ((sim = sim_.load()) == nullptr) std::this_thread::yield();
+    const auto quadros = sim->QuadrosRecebidos();
+    for (; gravados_ < quadros.size(); ++gravados_) {
+      const auto& q = quadros[gravados_];
+      std::fwrite(q.data(), 1, q.size(), arquivo_);
+    }
+    std::fflush(arquivo_);
+  }
+
+ private:
+  std::FILE* arquivo_ = nullptr;
+  std::atomic<const satsim::Simulador*> sim_{nullptr};
+  size_t gravados_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,15 +109,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (opcoes.verboso)
-    opcoes.configuracao.registro = [](const std::string& linha) {
-      std::fprintf(stderr, "satsim: %s\n", linha.c_str());
+  GravadorQuadros gravador;
+  if (!opcoes.arquivoQuadros.empty() && !gravador.Abre(opcoes.arquivoQuadros)) {
+    std::perror(("satsim: " + opcoes.arquivoQuadros).c_str());
+    return 1;
+  }
+  if (opcoes.verboso || gravador.Aberto())
+    opcoes.configuracao.registro = [&](const std::string& linha) {
+      gravador.Nota(linha);
+      if (opcoes.verboso) std::fprintf(stderr, "satsim: %s\n", linha.c_str());
     };
   auto sim = satsim::Simulador::Inicia(opcoes.configuracao, &erro);
   if (!sim) {
     std::fprintf(stderr, "satsim: %s\n", erro.c_str());
     return 1;
   }
+  gravador.Liga(sim.get());
   std::printf("%s\n%s\n", sim->CaminhoPty().c_str(), sim->Link().c_str());
   std::fflush(stdout);
 

@@ -22,6 +22,7 @@ TEST(Opcoes, PadroesSemArgumentos) {
   EXPECT_EQ(c.falha.modo, ModoFalha::nenhuma);
   EXPECT_TRUE(c.link.empty());
   EXPECT_FALSE(o.ajuda || o.verboso || o.ignoraEntrada);
+  EXPECT_TRUE(o.arquivoQuadros.empty());
 }
 
 TEST(Opcoes, DispositivoEFalha) {
@@ -41,6 +42,7 @@ TEST(Opcoes, DispositivoEFalha) {
   EXPECT_EQ(c.falha.primeira, 2);
   EXPECT_EQ(c.falha.ultima, 2);
   EXPECT_TRUE(o.verboso);
+  EXPECT_EQ(Le({"--grava", "/tmp/x/quadros"}).arquivoQuadros, "/tmp/x/quadros");
 }
 
 TEST(Opcoes, ParametrosDasFalhas) {
@@ -67,6 +69,7 @@ TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
         "--tamanho-controle", "--bytes", "--comprimento", "--desde", "--ate",
         "--na", "--verboso", "--ignora-entrada", "--help"})
     EXPECT_NE(ajuda.find(o), std::string::npos) << o;
+  EXPECT_NE(ajuda.find("--grava ARQUIVO"), std::string::npos);
   for (const char* m :
        {"nenhuma", "silencio", "atraso", "gotejamento", "controle", "checksum",
         "curto", "zero", "enorme", "metade", "desliga", "lixo"}) {
@@ -97,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"--na", "0"},
                     std::vector<std::string>{"--codigo", "a|b"},
                     std::vector<std::string>{"--verboso=1"},
+                    std::vector<std::string>{"--grava", ""},
                     std::vector<std::string>{"posicional"}));
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "apoio.h"
 
 namespace {
@@ -69,6 +72,17 @@ int Termino(pid_t pid) {
   return -1;
 }
 
+Bytes LeArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void EscreveArquivo(const std::string& caminho, const Bytes& bytes) {
+  std::ofstream f(caminho, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()),
+          static_cast<std::streamsize>(bytes.size()));
+}
+
 bool Existe(const std::string& caminho) {
   struct stat st {};
   return lstat(caminho.c_str(), &st) == 0;
@@ -99,6 +113,49 @@ TEST(Satsim, EscreveOPtyEOLinkETerminaQuandoAEntradaFecha) {
   close(p.entrada);
   EXPECT_EQ(Termino(p.pid), 0);
   EXPECT_FALSE(Existe(link));
+  close(p.saida);
+}
+
+TEST(Satsim, GravaCadaQuadroRecebidoAntesDeResponder) {
+  DiretorioTemporario dir;
+  const std::string link = dir.Caminho() + "/COM3";
+  const std::string arquivo = dir.Caminho() + "/quadros";
+  // Appended to, not replaced.
+  const Bytes antigo = satsim_teste::ParaBytes("antes");
+  EscreveArquivo(arquivo, antigo);
+  Processo p = Lanca({"--link", link, "--grava", arquivo});
+  ASSERT_GT(p.pid, 0);
+  Linha(p.saida);
+  ASSERT_EQ(Linha(p.saida), link);
+
+  const int fd = satsim_teste::AbreCliente(link);
+  ASSERT_GE(fd, 0);
+  Bytes esperado = antigo;
+  Bytes ruim = satsim_teste::QuadroPedido(
+      4, satsim_teste::ParaBytes("000007|ConsultarSAT"));
+  ruim.back() ^= 0xff;  // not answered, still kept
+  const Bytes consulta = satsim_teste::QuadroPedido(
+      5, satsim_teste::ParaBytes("000008|ConsultarSAT"));
+  satsim_teste::Escreve(fd, ruim);
+  satsim_teste::Escreve(fd, consulta);
+  ASSERT_FALSE(satsim_teste::LeQuadro(fd, 5s).empty());
+  // The reply came, so both frames are already in the file.
+  esperado.insert(esperado.end(), ruim.begin(), ruim.end());
+  esperado.insert(esperado.end(), consulta.begin(), consulta.end());
+  EXPECT_EQ(LeArquivo(arquivo), esperado);
+  close(fd);
+
+  close(p.entrada);
+  EXPECT_EQ(Termino(p.pid), 0);
+  close(p.saida);
+}
+
+TEST(Satsim, GravaSemPoderAbrirOArquivoSaiComUm) {
+  DiretorioTemporario dir;
+  Processo p = Lanca({"--grava", dir.Caminho() + "/falta/quadros"});
+  ASSERT_GT(p.pid, 0);
+  EXPECT_EQ(Termino(p.pid), 1);
+  close(p.entrada);
   close(p.saida);
 }
 

@@ -17,9 +17,11 @@ TEST_F(LogTeste, FormatoDaEntrada) {
   GravaLog("abc");
   r().hora = {31, 12, 2026, 23, 59, 58, 999};
   GravaLog("linha\r\n");
+  // The log is written in text mode: each '\n' lands as this platform's
+  // line end, a "\r\n" of the text as '\r' and a line end.
   EXPECT_EQ(LeArquivo("log.txt"),
-            "\n04/07/2016 09:05:03:7   abc"
-            "\n31/12/2026 23:59:58:999 linha\r\n");
+            NoArquivo("\n04/07/2016 09:05:03:7   abc"
+                      "\n31/12/2026 23:59:58:999 linha\r\n"));
 }
 
 TEST_F(LogTeste, ArquivoDeConfiguracao) {

@@ -1,11 +1,12 @@
 #include "nucleo_teste.h"
 
-#include <unistd.h>
-
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "api/buffer_retorno.h"
@@ -56,27 +57,91 @@ void EscreveArquivo(const std::string& caminho, const std::string& conteudo) {
 }
 
 std::vector<std::string> EntradasLog(const std::string& conteudo) {
-  // Each entry: "\nDD/MM/YYYY HH:MM:SS:mmm " then the text. Texts in these
-  // tests never hold a line feed followed by a digit pair and a '/'.
+  // Each entry: a line end, "DD/MM/YYYY HH:MM:SS:mmm ", then the text. Texts
+  // in these tests never hold a line end followed by a digit pair and a '/'.
+  // The file is read back as text: each platform line end becomes '\n'.
+  const std::string texto = DoArquivo(conteudo);
   std::vector<std::string> entradas;
   std::size_t pos = 0;
-  while (pos < conteudo.size()) {
-    EXPECT_EQ(conteudo[pos], '\n') << "at " << pos;
+  while (pos < texto.size()) {
+    EXPECT_EQ(texto[pos], '\n') << "at " << pos;
     std::size_t inicio = pos + 25;
     std::size_t proxima = inicio;
     for (;;) {
-      proxima = conteudo.find('\n', proxima);
+      proxima = texto.find('\n', proxima);
       if (proxima == std::string::npos ||
-          (proxima + 3 < conteudo.size() && conteudo[proxima + 3] == '/' &&
-           conteudo[proxima + 6] == '/'))
+          (proxima + 6 < texto.size() && texto[proxima + 3] == '/' &&
+           texto[proxima + 6] == '/'))
         break;
       ++proxima;
     }
-    if (proxima == std::string::npos) proxima = conteudo.size();
-    entradas.push_back(conteudo.substr(inicio, proxima - inicio));
+    if (proxima == std::string::npos) proxima = texto.size();
+    entradas.push_back(texto.substr(inicio, proxima - inicio));
     pos = proxima;
   }
   return entradas;
+}
+
+std::string DiretorioPrivado() {
+  namespace fs = std::filesystem;
+  std::error_code erro;
+  const fs::path base = fs::temp_directory_path(erro);
+  if (erro) return "";
+  std::mt19937_64 sorteio(
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int tentativa = 0; tentativa < 100; ++tentativa) {
+    char nome[40];
+    std::snprintf(nome, sizeof nome, "satqelmo-unit-%016llx",
+                  static_cast<unsigned long long>(sorteio()));
+    const fs::path caminho = base / nome;
+    // create_directory is false when the name is taken: draw another.
+    if (fs::create_directory(caminho, erro)) return caminho.string();
+  }
+  return "";
+}
+
+const std::string& FimDeLinha() {
+  static const std::string fim = [] {
+    std::string texto;
+    const std::string caminho = DiretorioPrivado();
+    if (caminho.empty()) return std::string("\n");
+    const std::string arquivo = caminho + "/fim";
+    if (std::FILE* f = std::fopen(arquivo.c_str(), "w")) {
+      std::fputs("\n", f);
+      std::fclose(f);
+      texto = LeArquivo(arquivo);
+    }
+    std::filesystem::remove_all(caminho);
+    return texto.empty() ? std::string("\n") : texto;
+  }();
+  return fim;
+}
+
+std::string NoArquivo(const std::string& texto) {
+  std::string saida;
+  for (char c : texto) {
+    if (c == '\n')
+      saida += FimDeLinha();
+    else
+      saida += c;
+  }
+  return saida;
+}
+
+std::string DoArquivo(const std::string& bytes) {
+  const std::string& fim = FimDeLinha();
+  std::string texto;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes.compare(i, fim.size(), fim) == 0) {
+      texto += '\n';
+      i += fim.size();
+    } else {
+      texto += bytes[i++];
+    }
+  }
+  return texto;
 }
 
 void NucleoTeste::SetUp() {
@@ -87,9 +152,8 @@ void NucleoTeste::SetUp() {
   std::memset(NomeArquivoLog, 0, kTamanhoNomeArquivoLog);
   CarregaBiblioteca();
 
-  char modelo[] = "/tmp/satqelmo-unit-XXXXXX";
-  ASSERT_NE(mkdtemp(modelo), nullptr);
-  diretorio_ = modelo;
+  diretorio_ = DiretorioPrivado();
+  ASSERT_FALSE(diretorio_.empty());
   diretorioAnterior_ = std::filesystem::current_path().string();
   std::filesystem::current_path(diretorio_);
 }

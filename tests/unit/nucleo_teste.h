@@ -21,7 +21,20 @@ std::string QuadroRequisicaoEsperado(const std::string& payload,
 std::string LeArquivo(const std::string& caminho);
 void EscreveArquivo(const std::string& caminho, const std::string& conteudo);
 
-// The log entries of `conteudo` (the text after each prefix), with the
+// A new, empty directory under the system's temporary directory, with a
+// random name; "" when none could be made.
+std::string DiretorioPrivado();
+
+// What a "\n" written to a file in text mode becomes on this platform,
+// found out by writing one and reading it back as bytes.
+const std::string& FimDeLinha();
+// `texto` as a text-mode write puts it in a file: each '\n' as FimDeLinha().
+std::string NoArquivo(const std::string& texto);
+// The reverse: file bytes with each FimDeLinha() turned back into '\n'.
+std::string DoArquivo(const std::string& bytes);
+
+// The log entries of the file bytes `conteudo` (the text after each prefix,
+// as the library wrote it before text mode changed its line ends), with the
 // prefixes checked for shape.
 std::vector<std::string> EntradasLog(const std::string& conteudo);
 

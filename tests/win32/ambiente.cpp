@@ -17,7 +17,7 @@ std::int32_t PortaSat() {
   return AmbienteNumero("SATQELMO_TESTE_PORTA_SAT", 3);
 }
 std::string SerieSat() { return Ambiente("SATQELMO_TESTE_SERIE_SAT"); }
-std::string RegistroSat() { return Ambiente("SATQELMO_TESTE_REGISTRO_SAT"); }
+std::string QuadrosSat() { return Ambiente("SATQELMO_TESTE_QUADROS_SAT"); }
 std::int32_t PortaMuda() {
   return AmbienteNumero("SATQELMO_TESTE_PORTA_MUDA", 4);
 }

@@ -14,8 +14,9 @@ std::int32_t AmbienteNumero(const char* nome, std::int32_t padrao);
 // Simulated SAT answering on COM<PortaSat()>, with this serial number.
 std::int32_t PortaSat();
 std::string SerieSat();
-// File where that device lists the requests it receives, or "".
-std::string RegistroSat();
+// File where that device appends each request frame it receives, raw, before
+// answering it, or "".
+std::string QuadrosSat();
 // Simulated SAT that reads requests and never answers.
 std::int32_t PortaMuda();
 // A COM port that no device backs.

@@ -8,6 +8,7 @@
 
 #include "ambiente.h"
 #include "biblioteca.h"
+#include "quadros_gravados.h"
 
 namespace {
 
@@ -43,43 +44,23 @@ TEST_F(Consulta, ConsultarStatusOperacionalTrazONumeroDeSerie) {
   EXPECT_EQ(status.mensagem, "");
 }
 
-// The request frames the device received, as satsim --verboso lists them:
-// "seq N: <payload>" for each frame whose checksum matched, the line itself
-// for any other.
-std::vector<std::string> QuadrosRecebidos(const std::string& registro) {
-  std::vector<std::string> quadros;
-  const std::string marca = "satsim: <- ";
-  std::size_t inicio = 0;
-  while (inicio < registro.size()) {
-    std::size_t fim = registro.find('\n', inicio);
-    if (fim == std::string::npos) fim = registro.size();
-    std::string linha = registro.substr(inicio, fim - inicio);
-    inicio = fim + 1;
-    if (linha.rfind(marca, 0) != 0) continue;
-    linha.erase(0, marca.size());
-    // "#K " counts the device's requests since it started.
-    if (linha[0] == '#') linha.erase(0, linha.find(' ') + 1);
-    quadros.push_back(linha);
-  }
-  return quadros;
-}
-
 TEST_F(Consulta, QuadrosNoFio) {
-  const std::string registro = RegistroSat();
-  ASSERT_FALSE(registro.empty()) << "the runner names the device's list";
-  const std::size_t antes = QuadrosRecebidos(LeArquivo(registro)).size();
+  ASSERT_FALSE(QuadrosSat().empty()) << "the runner names the recording";
+  const std::size_t antes = TamanhoGravacao();
 
   dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
   dll.ConsultarSAT(1);
   dll.ConsultarStatusOperacional(2, "12345678");
 
-  // One frame per command, checksums right, the sequence number counting
-  // from 0 after load.
-  std::vector<std::string> quadros = QuadrosRecebidos(LeArquivo(registro));
-  quadros.erase(quadros.begin(), quadros.begin() + antes);
-  EXPECT_EQ(quadros, (std::vector<std::string>{
-                         "seq 0: 000001|ConsultarSAT",
-                         "seq 1: 000002|ConsultarStatusOperacional|12345678"}));
+  // The first frame after load, byte for byte: header with sequence 0 and
+  // length 19, the payload, the checksum of bytes 1 to 26.
+  std::vector<QuadroGravado> quadros = QuadrosGravadosDesde(antes);
+  ASSERT_EQ(quadros.size(), 2u);
+  EXPECT_EQ(quadros[0].bruto,
+            std::string("\x01\x00\x00\x00\x13\x00\x00\x00", 8) +
+                "000001|ConsultarSAT\x53");
+  EXPECT_EQ(quadros[1].sequencia, 1);
+  EXPECT_EQ(quadros[1].carga, "000002|ConsultarStatusOperacional|12345678");
 }
 
 TEST_F(Consulta, CloseSerialFechaSoQuandoHaPorta) {
