@@ -6,37 +6,13 @@
 #include <thread>
 
 #include "ambiente.h"
+#include "venda_exemplo.h"
 
 namespace {
 
 const std::string kEmitida =
     "Emitido com sucesso + conte\xfa"
     "do notas.";
-
-// A sale of `itens` products with accented Latin-1 text.
-std::string Venda(int itens) {
-  std::string x =
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFe versao=\"0.07\">"
-      "<infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>16716114000172</CNPJ>"
-      "<signAC>SGR-SAT SISTEMA DE GEST\xc3O E RETAGUARDA</signAC>"
-      "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>61099008000141</CNPJ>"
-      "<IE>111111111111</IE><indRatISSQN>N</indRatISSQN></emit><dest/>";
-  for (int i = 1; i <= itens; ++i) {
-    x += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" +
-         std::to_string(1000 + i) +
-         "</cProd><xProd>P\xc3O DE A\xc7\xda"
-         "CAR com ma\xe7\xe3 n\xba " +
-         std::to_string(i) +
-         "</xProd><NCM>19052090</NCM><CFOP>5102</CFOP><uCom>un</uCom>"
-         "<qCom>1.0000</qCom><vUnCom>3.50</vUnCom><indRegra>A</indRegra>"
-         "</prod><imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN>"
-         "</ICMSSN102></ICMS><PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS>"
-         "<COFINSSN><CST>49</CST></COFINSSN></COFINS></imposto></det>";
-  }
-  return x + "<total/><pgto><MP><cMP>01</cMP><vMP>" +
-         std::to_string(itens * 35 / 10) +
-         ".00</vMP></MP></pgto></infCFe></CFe>";
-}
 
 // The sale text that a request frame carries: after "%06d|EnviarDadosVenda|",
 // the activation code, '|', the 4-byte length N and N bytes of zlib stream.
@@ -62,7 +38,7 @@ class VendaTeste : public Ambiente {};
 TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
   auto& sat = Inicia("COM3");
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
-  const std::string venda = Venda(200);
+  const std::string venda = VendaExemplo(200);
   ASSERT_GT(venda.size(), 60000u);
   const std::string resposta =
       lib_.EnviarDadosVenda(9, "12345678", venda.c_str());
@@ -131,7 +107,7 @@ TEST_F(VendaTeste, DispositivoMudoNaVenda) {
   c.falha.modo = satsim::ModoFalha::silencio;
   Inicia("COM3", c);
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
-  lib_.EnviarDadosVenda(1, "12345678", Venda(2).c_str());
+  lib_.EnviarDadosVenda(1, "12345678", VendaExemplo(2).c_str());
   EXPECT_EQ(lib_.Codigo(), 32768);
   EXPECT_EQ(lib_.Mensagem(), "Codigo: 9999.\n");
   EXPECT_STREQ(lib_.Base64ToAscii(), "");

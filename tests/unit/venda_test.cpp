@@ -13,6 +13,7 @@
 #include "link/transacao.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "venda_exemplo.h"
 
 namespace {
 
@@ -68,28 +69,6 @@ std::string U32(std::uint32_t v) {
   return s;
 }
 
-// A sale of roughly `itens` products with accented Latin-1 text.
-std::string Venda(int itens, const std::string& atributos =
-                                 " versao=\"0.07\" xmlns=\"urn:x\"") {
-  std::string x = "<?xml version=\"1.0\"?><CFe" + atributos +
-                  "><infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>16716114000172"
-                  "</CNPJ><signAC>SGR-SAT SISTEMA DE GEST\xc3O</signAC>"
-                  "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/>";
-  for (int i = 1; i <= itens; ++i) {
-    x += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" +
-         std::to_string(1000 + i) +
-         "</cProd><xProd>P\xc3O DE A\xc7\xda"
-         "CAR ma\xe7\xe3 n\xba" +
-         std::to_string(i) +
-         "</xProd><NCM>19052090</NCM><CFOP>5102</CFOP><uCom>un</uCom>"
-         "<qCom>1.0000</qCom><vUnCom>3.50</vUnCom><indRegra>A</indRegra>"
-         "</prod><imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN>"
-         "</ICMSSN102></ICMS></imposto></det>";
-  }
-  return x + "<total/><pgto><MP><cMP>01</cMP><vMP>" +
-         std::to_string(itens * 3.5) + "</vMP></MP></pgto></infCFe></CFe>";
-}
-
 class VendaTeste : public NucleoTeste {
  protected:
   void SetUp() override {
@@ -122,7 +101,8 @@ class VendaTeste : public NucleoTeste {
 };
 
 TEST_F(VendaTeste, VendaDeTamanhoRealIdaEVolta) {
-  const std::string venda = Venda(150);
+  const std::string venda =
+      VendaExemplo(150, " versao=\"0.07\" xmlns=\"urn:x\"");
   ASSERT_GT(venda.size(), 40000u);
   const std::string cfe = "<CFe><infCFe Id=\"CFe35" + std::string(42, '1') +
                           "\">autorizado \xe9 assim</infCFe></CFe>";
@@ -132,7 +112,7 @@ TEST_F(VendaTeste, VendaDeTamanhoRealIdaEVolta) {
   char* resposta = EnviarDadosVenda(1, "12345678", venda.c_str());
   EXPECT_EQ(resposta, BufferRetorno);
   const std::string enviada = VendaEnviada("12345678");
-  EXPECT_EQ(enviada, Venda(150, ""));
+  EXPECT_EQ(enviada, VendaExemplo(150, ""));
   EXPECT_EQ(std::string(resposta), campos + Base64(cfe));
   EXPECT_EQ(Decodificado(), cfe);
   EXPECT_EQ(StatusErro.codigo, 0);

@@ -10,6 +10,7 @@
 #include "ambiente.h"
 #include "biblioteca.h"
 #include "quadros_gravados.h"
+#include "venda_exemplo.h"
 
 namespace {
 
@@ -22,31 +23,6 @@ constexpr char kTempoEsgotado[] =
     "Timeout na comunica\xe7\xe3o com o equipamento.";
 constexpr char kBase64[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// A sale of `itens` products with accented Latin-1 text.
-std::string Documento(int itens) {
-  std::string x =
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFe versao=\"0.07\">"
-      "<infCFe versaoDadosEnt=\"0.07\"><ide><CNPJ>16716114000172</CNPJ>"
-      "<signAC>SGR-SAT SISTEMA DE GEST\xc3O E RETAGUARDA</signAC>"
-      "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>61099008000141</CNPJ>"
-      "<IE>111111111111</IE><indRatISSQN>N</indRatISSQN></emit><dest/>";
-  for (int i = 1; i <= itens; ++i) {
-    x += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" +
-         std::to_string(1000 + i) +
-         "</cProd><xProd>P\xc3O DE A\xc7\xda"
-         "CAR com ma\xe7\xe3 n\xba " +
-         std::to_string(i) +
-         "</xProd><NCM>19052090</NCM><CFOP>5102</CFOP><uCom>un</uCom>"
-         "<qCom>1.0000</qCom><vUnCom>3.50</vUnCom><indRegra>A</indRegra>"
-         "</prod><imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN>"
-         "</ICMSSN102></ICMS><PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS>"
-         "<COFINSSN><CST>49</CST></COFINSSN></COFINS></imposto></det>";
-  }
-  return x + "<total/><pgto><MP><cMP>01</cMP><vMP>" +
-         std::to_string(itens * 35 / 10) +
-         ".00</vMP></MP></pgto></infCFe></CFe>";
-}
 
 // Standard Base64 of a text made of its 64 characters and '=' padding.
 std::string DecodificaBase64(const std::string& texto) {
@@ -105,7 +81,7 @@ std::string VendaNaCarga(const std::string& carga, const std::string& prefixo) {
 
 TEST_F(Venda, VendaRealComOCFeAutorizadoDecodificado) {
   dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
-  const std::string venda = Documento(200);
+  const std::string venda = VendaExemplo(200);
   ASSERT_GT(venda.size(), 60000u);
   const std::size_t antes = TamanhoGravacao();
   const std::string resposta =
@@ -145,7 +121,7 @@ TEST_F(Venda, VendaRealComOCFeAutorizadoDecodificado) {
 TEST_F(Venda, CodigoDeAtivacaoErradoDaSeisCamposSemDocumento) {
   dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
   const std::string resposta =
-      dll.EnviarDadosVenda(4, "00000000", Documento(2).c_str());
+      dll.EnviarDadosVenda(4, "00000000", VendaExemplo(2).c_str());
   // Six fields and nothing after the sixth '|' (a zero length there).
   std::vector<std::string> campos = CamposResposta(resposta);
   ASSERT_EQ(campos.size(), 7u) << resposta;
@@ -160,14 +136,14 @@ TEST_F(Venda, CodigoDeAtivacaoErradoDaSeisCamposSemDocumento) {
 
 TEST_F(Venda, PortaFechadaDepoisDaTrocaEsvaziaODocumento) {
   dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
-  dll.EnviarDadosVenda(1, "12345678", Documento(2).c_str());
+  dll.EnviarDadosVenda(1, "12345678", VendaExemplo(2).c_str());
   ASSERT_STRNE(dll.Base64ToAscii(), "");
 
   // The silent device: the exchange runs out of time and closes the port.
   dll.CloseSerial();
   dll.AbreSerialSAT(PortaMuda(), 0, 0, 0, 0);
   EXPECT_EQ(
-      std::string(dll.EnviarDadosVenda(2, "12345678", Documento(2).c_str())),
+      std::string(dll.EnviarDadosVenda(2, "12345678", VendaExemplo(2).c_str())),
       std::string("000002|9999|") + kTempoEsgotado);
   RegistroStatus status = LeStatus(dll);
   EXPECT_EQ(status.codigo, 32768);
