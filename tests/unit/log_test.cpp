@@ -130,3 +130,37 @@ TEST_F(LogTeste, PortaQueNaoAbreLogaNaOrdem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any bytes in "satqelmo.ini" leave a name that fits, or none.
+TEST_F(LogTeste, ArquivoDeConfiguracaoQualquer) {
+  std::uint32_t x = 88172645u;
+  auto sorteia = [&x](std::uint32_t n) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x % n;
+  };
+  const std::string pedacos[] = {
+      "GeraArqLog", "NomeArqLog", "=",    " ", "1",
+      "\r\n",       "\t",         "\xe9", "a", std::string(120, 'n')};
+  for (int i = 0; i < 500; ++i) {
+    std::string conteudo;
+    const int n = static_cast<int>(sorteia(40));
+    for (int k = 0; k < n; ++k) conteudo += pedacos[sorteia(10)];
+    if (sorteia(4) == 0)
+      conteudo.resize(std::min<std::size_t>(conteudo.size(), 1500));
+    ArquivoLog("");
+    EscreveArquivo("satqelmo.ini", conteudo);
+    CarregaConfigLog();
+    const std::string nome = NomeArquivoLog;
+    EXPECT_LT(nome.size(), 100u);
+    for (char c : nome) {
+      EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+      EXPECT_LE(static_cast<unsigned char>(c), 0x7F);
+    }
+  }
+}
+
+}  // namespace

@@ -408,3 +408,53 @@ TEST_F(TransacaoTeste, CadaChamadaDaPlataformaPodeFalhar) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever bytes the device sends, in whatever pieces, the exchange ends with
+// a reply and a consistent state.
+TEST_F(TransacaoTeste, BytesQuaisquerDoDispositivoNuncaQuebramATroca) {
+  std::uint32_t x = 2463534242u;
+  auto sorteia = [&x](std::uint32_t n) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x % n;
+  };
+  for (int i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    std::string bytes(sorteia(64), '\0');
+    for (auto& b : bytes) b = static_cast<char>(sorteia(256));
+    // Half of the cases look like a data frame, a third of those with a
+    // length field that the bytes complete.
+    if (sorteia(2) == 0 && bytes.size() >= 14) {
+      bytes[0] = '\x01';
+      if (sorteia(3) == 0) {
+        const std::uint32_t d = static_cast<std::uint32_t>(bytes.size() - 14);
+        for (int k = 0; k < 4; ++k)
+          bytes[9 + k] = static_cast<char>(d >> 8 * k);
+      }
+    }
+    std::vector<std::string> pedacos;
+    for (std::size_t p = 0; p < bytes.size();) {
+      std::size_t n = 1 + sorteia(8);
+      pedacos.push_back(bytes.substr(p, n));
+      p += n;
+    }
+    r().respostas.push_back(pedacos);
+    testing::internal::CaptureStdout();
+    Envia(nullptr);
+    testing::internal::GetCapturedStdout();
+    r().leituras.clear();
+    const std::string resposta = BufferRetorno;
+    if (StatusErro.codigo == 0) {
+      EXPECT_FALSE(resposta.empty());
+      EXPECT_EQ(EstadoPorta.PortaAberta, 1);
+    } else {
+      EXPECT_EQ(resposta, "000001|9999|" + Mensagem());
+      EXPECT_EQ(EstadoPorta.PortaAberta, 0);
+    }
+  }
+}
+
+}  // namespace
