@@ -72,7 +72,14 @@ ConsultarStatusOperacional(int32_t numeroSessao, const char* codigoAtivacao);
 /* Submits a sale: the CF-e XML text is trimmed of its CFe start tag's
  * attributes, compressed and sent behind the activation code. The reply is the
  * device's six fields, each closed by '|', followed by the Base64 text of the
- * authorised CF-e; Base64ToAscii then gives the decoded CF-e. */
+ * authorised CF-e; Base64ToAscii then gives the decoded CF-e. CodigoErro's
+ * message is "Codigo: <result code>.\n<device message>".
+ *
+ * A sale that cannot be compressed, or whose compressed form does not fit a
+ * request frame (about 1.5 MiB), is not sent: the code is 1, the message is
+ * "Erro ao compactar os dados da venda." or "Requisi\xe7\xe3o maior que o
+ * tamanho m\xe1ximo de um quadro." (Latin-1), the reply is
+ * "<session>|9999|<message>", and Base64ToAscii is empty. */
 SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(int32_t numeroSessao,
                                                     const char* codigoAtivacao,
                                                     const char* dadosVenda);

@@ -11,7 +11,9 @@
 
 #include "api/buffer_retorno.h"
 #include "api/log.h"
+#include "api/sessao.h"
 #include "api/status_erro.h"
+#include "encoding/base64.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
 #include "satqelmo.h"
@@ -150,6 +152,8 @@ void NucleoTeste::SetUp() {
   StatusErro = RegistroStatusErro{};
   std::memset(BufferRetorno, 0, kTamanhoBufferRetorno);
   std::memset(NomeArquivoLog, 0, kTamanhoNomeArquivoLog);
+  LimpaBufferDecodificado();
+  ReiniciaHistoricoSessoes();
   CarregaBiblioteca();
 
   diretorio_ = DiretorioPrivado();
