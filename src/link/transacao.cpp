@@ -136,14 +136,19 @@ void Rastreia(const char* a, const char* b, const char* c) {
   PlataformaRastro(c);
 }
 
-// The failure ending: the port is closed and the error reply replaces the
-// reply.
-void EncerraComFalha(std::int32_t sessao, char* resposta, bool registrada) {
-  FechaPorta();
-  if (!registrada) DefineStatus(kCodigoFalhaPorta, kMensagemFalhaPorta);
+// The error reply, made of the session number and StatusErro's message,
+// replaces the reply and is logged.
+void EscreveRespostaErro(std::int32_t sessao, char* resposta) {
   std::snprintf(resposta, kTamanhoResposta, "%06d|9999|%s", sessao,
                 StatusErro.mensagem);
   GravaLog(resposta);
+}
+
+// The failure ending: the port is closed and the error reply is written.
+void EncerraComFalha(std::int32_t sessao, char* resposta, bool registrada) {
+  FechaPorta();
+  if (!registrada) DefineStatus(kCodigoFalhaPorta, kMensagemFalhaPorta);
+  EscreveRespostaErro(sessao, resposta);
 }
 
 std::int32_t ExtraiResposta(std::size_t recebidos, char* resposta) {
@@ -162,17 +167,6 @@ std::int32_t ExtraiResposta(std::size_t recebidos, char* resposta) {
   PlataformaRastro("\n");
   return static_cast<std::int32_t>(n);
 }
-
-}  // namespace
-
-void RecusaComando(std::int32_t sessao, char* resposta, const char* mensagem) {
-  DefineStatus(kCodigoFalhaPorta, mensagem);
-  std::snprintf(resposta, kTamanhoResposta, "%06d|9999|%s", sessao,
-                StatusErro.mensagem);
-  GravaLog(resposta);
-}
-
-namespace {
 
 std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
                    char* resposta, std::int32_t limiteMs, std::int32_t contagem,
@@ -251,6 +245,11 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
 }
 
 }  // namespace
+
+void RecusaComando(std::int32_t sessao, char* resposta, const char* mensagem) {
+  DefineStatus(kCodigoFalhaPorta, mensagem);
+  EscreveRespostaErro(sessao, resposta);
+}
 
 std::int32_t EnviaComando(const char* comando, std::int32_t sessao,
                           const char* dados, char* resposta,
