@@ -1,6 +1,5 @@
 // EnviarDadosVenda: the sale goes out compressed behind the activation code,
 // and the receipt in the reply comes back inflated and decoded.
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>

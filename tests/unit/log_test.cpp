@@ -129,19 +129,9 @@ TEST_F(LogTeste, PortaQueNaoAbreLogaNaOrdem) {
                                              erro, erro}));
 }
 
-}  // namespace
-
-namespace {
-
 // Any bytes in "satqelmo.ini" leave a name that fits, or none.
 TEST_F(LogTeste, ArquivoDeConfiguracaoQualquer) {
-  std::uint32_t x = 88172645u;
-  auto sorteia = [&x](std::uint32_t n) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x % n;
-  };
+  Sorteio sorteia(88172645u);
   const std::string pedacos[] = {
       "GeraArqLog", "NomeArqLog", "=",    " ", "1",
       "\r\n",       "\t",         "\xe9", "a", std::string(120, 'n')};

@@ -18,6 +18,22 @@ std::string QuadroDados(const std::string& payload, std::uint8_t sequencia = 0,
 std::string QuadroRequisicaoEsperado(const std::string& payload,
                                      std::uint8_t sequencia);
 
+// A small deterministic generator for the tests that try many random inputs.
+class Sorteio {
+ public:
+  explicit Sorteio(std::uint32_t semente) : x_(semente) {}
+  // A value from 0 to n - 1.
+  std::uint32_t operator()(std::uint32_t n) {
+    x_ ^= x_ << 13;
+    x_ ^= x_ >> 17;
+    x_ ^= x_ << 5;
+    return x_ % n;
+  }
+
+ private:
+  std::uint32_t x_;
+};
+
 std::string LeArquivo(const std::string& caminho);
 void EscreveArquivo(const std::string& caminho, const std::string& conteudo);
 

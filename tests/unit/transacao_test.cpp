@@ -407,20 +407,10 @@ TEST_F(TransacaoTeste, CadaChamadaDaPlataformaPodeFalhar) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Whatever bytes the device sends, in whatever pieces, the exchange ends with
 // a reply and a consistent state.
 TEST_F(TransacaoTeste, BytesQuaisquerDoDispositivoNuncaQuebramATroca) {
-  std::uint32_t x = 2463534242u;
-  auto sorteia = [&x](std::uint32_t n) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x % n;
-  };
+  Sorteio sorteia(2463534242u);
   for (int i = 0; i < 400; ++i) {
     SCOPED_TRACE(i);
     std::string bytes(sorteia(64), '\0');
