@@ -74,19 +74,22 @@ std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
   const std::string familia = FamiliaComando(r.comando);
   const std::string codigo =
       familia.empty() ? kCodigoSemFamilia : familia + "099";
-  return Bytes(CamposFechados(
+  return Bytes(JuntaCampos(
       {r.sessao, codigo, kMensagemComandoInvalido, kSemCodigoSefaz, ""}));
 }
 
 std::string Dispositivo::RespondeStatus(const std::string& sessao,
                                         const std::string& codigo) const {
   if (codigo != config_.codigoAtivacao)
-    return CamposFechados({sessao, kCodigoStatusAtivacaoInvalida,
-                           kMensagemStatusAtivacaoInvalida, kSemCodigoSefaz,
-                           ""});
+    return JuntaCampos({sessao, kCodigoStatusAtivacaoInvalida,
+                        kMensagemStatusAtivacaoInvalida, kSemCodigoSefaz, ""});
   const std::time_t agora = Agora();
   const bool ativado = config_.estado != EstadoDispositivo::naoAtivado;
-  const std::string ultimaChave = ultimaVenda_ ? ultimaVenda_->chave : "";
+  // Keys are 44 zeros while there is none.
+  const std::string semChave(44, '0');
+  const std::string ultimaChave = ultimaVenda_ ? ultimaVenda_->chave : semChave;
+  const std::string primeiraChave =
+      primeiraChave_.empty() ? semChave : primeiraChave_;
   const std::string dataCfe = ultimaVenda_ ? ultimaVenda_->timeStamp : "";
   const std::string emissaoCertificado =
       ativado ? FormataDataHora(agora - 365 * kUmDia).data : "";
@@ -94,34 +97,34 @@ std::string Dispositivo::RespondeStatus(const std::string& sessao,
       ativado ? FormataDataHora(agora + 4 * 365 * kUmDia).data : "";
   const char* estadoOperacao =
       config_.estado == EstadoDispositivo::bloqueado ? "2" : "0";
-  return CamposFechados({sessao,
-                         kCodigoStatusSucesso,
-                         kMensagemStatusSucesso,
-                         kSemCodigoSefaz,
-                         "",
-                         config_.numeroSerie,
-                         "DHCP",
-                         "192.168.0.10",
-                         EnderecoMac(config_.numeroSerie),
-                         "255.255.255.0",
-                         "192.168.0.1",
-                         "8.8.8.8",
-                         "8.8.4.4",
-                         "CONECTADO",
-                         "ALTO",
-                         "4 GB",
-                         "12 MB",
-                         FormataDataHora(agora).timeStamp,
-                         "01.00.00",
-                         "00.08",
-                         ultimaChave,
-                         primeiraChave_,
-                         ultimaChave,
-                         dataCfe,
-                         FormataDataHora(agora).timeStamp,
-                         emissaoCertificado,
-                         vencimentoCertificado,
-                         estadoOperacao});
+  return JuntaCampos({sessao,
+                      kCodigoStatusSucesso,
+                      kMensagemStatusSucesso,
+                      kSemCodigoSefaz,
+                      "",
+                      config_.numeroSerie,
+                      "DHCP",
+                      "192.168.0.10",
+                      EnderecoMac(config_.numeroSerie),
+                      "255.255.255.0",
+                      "192.168.0.1",
+                      "8.8.8.8",
+                      "8.8.4.4",
+                      "CONECTADO",
+                      "ALTO",
+                      "4 GB",
+                      "12 MB",
+                      FormataDataHora(agora).timeStamp,
+                      "01.00.00",
+                      "00.08",
+                      ultimaChave,
+                      primeiraChave,
+                      ultimaChave,
+                      dataCfe,
+                      FormataDataHora(agora).timeStamp,
+                      emissaoCertificado,
+                      vencimentoCertificado,
+                      estadoOperacao});
 }
 
 std::vector<uint8_t> Dispositivo::RespondeVenda(

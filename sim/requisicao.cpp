@@ -29,4 +29,15 @@ std::string CamposFechados(std::initializer_list<std::string_view> campos) {
   return texto;
 }
 
+std::string JuntaCampos(std::initializer_list<std::string_view> campos) {
+  std::string texto;
+  bool primeiro = true;
+  for (std::string_view c : campos) {
+    if (!primeiro) texto.push_back('|');
+    texto.append(c);
+    primeiro = false;
+  }
+  return texto;
+}
+
 }  // namespace satsim

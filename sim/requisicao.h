@@ -19,5 +19,7 @@ RequisicaoSat LeRequisicao(std::span<const uint8_t> carga);
 
 // The fields, each closed by '|'.
 std::string CamposFechados(std::initializer_list<std::string_view> campos);
+// The fields separated by '|': no '|' after the last one.
+std::string JuntaCampos(std::initializer_list<std::string_view> campos);
 
 }  // namespace satsim

@@ -9,7 +9,7 @@ inline constexpr char kMensagemSatEmOperacao[] = "SAT em Opera\xe7\xe3o";
 
 // ConsultarStatusOperacional
 inline constexpr char kCodigoStatusSucesso[] = "10000";
-inline constexpr char kMensagemStatusSucesso[] = "Resposta com Sucesso";
+inline constexpr char kMensagemStatusSucesso[] = "Resposta com sucesso";
 inline constexpr char kCodigoStatusAtivacaoInvalida[] = "10001";
 inline constexpr char kMensagemStatusAtivacaoInvalida[] =
     "C\xf3"

@@ -13,11 +13,12 @@ namespace satsim {
 
 namespace {
 
+// Six fields, five '|', nothing after them.
 ResultadoVenda Erro(const std::string& sessao, std::string_view codigo,
                     std::string_view mensagem,
                     std::string_view rejeicao = kSemCodigoSefaz) {
   const std::string texto =
-      CamposFechados({sessao, codigo, rejeicao, mensagem, "", ""});
+      JuntaCampos({sessao, codigo, rejeicao, mensagem, "", ""});
   return {std::vector<uint8_t>(texto.begin(), texto.end()), std::nullopt};
 }
 
@@ -60,17 +61,15 @@ ResultadoVenda ProcessaVenda(const std::string& sessao,
   const std::string campos =
       CamposFechados({sessao, kCodigoVendaEmitida, kSemCodigoSefaz,
                       kMensagemVendaEmitida, "", ""});
-  const std::vector<uint8_t> bloco = ComprimeZlib(CodificaBase64(cfe->xml));
-  const std::string cauda = "|" + cfe->timeStamp + "|CFe" + cfe->chave + "|" +
-                            cfe->total + "|" + cfe->cpfCnpj + "|" +
-                            cfe->assinaturaQrCode;
+  const std::vector<uint8_t> bloco = ComprimeZlib(
+      JuntaCampos({CodificaBase64(cfe->xml), cfe->timeStamp, "CFe" + cfe->chave,
+                   cfe->total, cfe->cpfCnpj, cfe->assinaturaQrCode}));
   ResultadoVenda r;
   r.resposta.assign(campos.begin(), campos.end());
   uint8_t m[4];
   EscreveLittleEndian32(static_cast<uint32_t>(bloco.size()), m);
   r.resposta.insert(r.resposta.end(), m, m + 4);
   r.resposta.insert(r.resposta.end(), bloco.begin(), bloco.end());
-  r.resposta.insert(r.resposta.end(), cauda.begin(), cauda.end());
   r.autorizada = VendaAutorizada{contexto.emissao.numeroCFe,
                                  cfe->chave,
                                  cfe->xml,

@@ -2,10 +2,11 @@
 //
 // The parameters are the activation code, '|', a 4-byte little-endian length
 // N and a zlib stream of N bytes holding the sale document. The success reply
-// is six '|'-closed fields, a 4-byte little-endian length M, a zlib stream of
-// M bytes holding the Base64 text of the authorised CF-e, and then
-// "|<timeStamp>|CFe<key>|<total>|<buyer CPF/CNPJ>|<QR-code signature>".
-// An error reply is the six fields alone.
+// is six '|'-closed fields, a 4-byte little-endian length M and a zlib stream
+// of M bytes holding the rest of the reply, "<Base64 of the authorised CF-e>|
+// <timeStamp>|CFe<key>|<total>|<buyer CPF/CNPJ>|<QR-code signature>": a host
+// that inflates it gets twelve fields. An error reply is six fields with five
+// '|' and nothing after them.
 #pragma once
 
 #include <cstdint>

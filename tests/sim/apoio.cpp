@@ -49,6 +49,23 @@ std::vector<std::string> Campos(std::string_view texto) {
   }
 }
 
+std::string TextoDoHost(std::string_view comando, const Bytes& resposta) {
+  const std::string texto = ParaTexto(resposta);
+  if (comando != "EnviarDadosVenda") return texto;
+  size_t p = 0;
+  for (int i = 0; i < 6; ++i) {
+    p = texto.find('|', p);
+    if (p == std::string::npos) return texto;
+    ++p;
+  }
+  if (p + 4 > resposta.size()) return texto.substr(0, p);
+  const uint32_t m = uint32_t{resposta[p]} | uint32_t{resposta[p + 1]} << 8 |
+                     uint32_t{resposta[p + 2]} << 16 |
+                     uint32_t{resposta[p + 3]} << 24;
+  if (m > resposta.size() - p - 4) return texto.substr(0, p);
+  return texto.substr(0, p) + Inflaciona(resposta.data() + p + 4, m);
+}
+
 Bytes Comprime(std::string_view texto) {
   uLongf n = compressBound(static_cast<uLong>(texto.size()));
   Bytes saida(n);

@@ -22,6 +22,11 @@ Bytes QuadroPedido(uint8_t sequencia, const Bytes& carga);
 // The '|'-separated fields of a text (the last one possibly empty).
 std::vector<std::string> Campos(std::string_view texto);
 
+// The reply text as the library hands it to the host: the reply itself, but
+// for EnviarDadosVenda, with a sixth '|', the six fields followed by the
+// inflated stream (4-byte little-endian length, zlib) that comes after them.
+std::string TextoDoHost(std::string_view comando, const Bytes& resposta);
+
 Bytes Comprime(std::string_view texto);
 std::string Inflaciona(const uint8_t* dados, size_t n);
 std::string DecodificaBase64(std::string_view texto);

@@ -36,12 +36,10 @@ TEST(ConsultarStatusOperacional, SerieNoSextoCampoEOsDemaisFechados) {
   Dispositivo d{c};
   const std::string r = Responde(d, "000042|ConsultarStatusOperacional|abc");
   const auto f = Campos(r);
-  // 28 fields, each closed by '|': the split leaves one empty text after.
-  ASSERT_EQ(f.size(), 29u) << r;
-  EXPECT_EQ(f.back(), "");
+  ASSERT_EQ(f.size(), 28u) << r;
   EXPECT_EQ(f[0], "000042");
   EXPECT_EQ(f[1], "10000");
-  EXPECT_EQ(f[2], "Resposta com Sucesso");
+  EXPECT_EQ(f[2], "Resposta com sucesso");
   EXPECT_EQ(f[5], "123456789");
   EXPECT_EQ(f[6], "DHCP");
   EXPECT_EQ(f[17].size(), 14u);  // current date-time
@@ -60,7 +58,7 @@ TEST(ConsultarStatusOperacional, EstadoDeOperacaoSegueOEstado) {
     Dispositivo d{c};
     const auto f =
         Campos(Responde(d, "000001|ConsultarStatusOperacional|12345678"));
-    ASSERT_EQ(f.size(), 29u);
+    ASSERT_EQ(f.size(), 28u);
     EXPECT_EQ(f[27], esperado);
   }
 }
@@ -72,7 +70,7 @@ TEST(ConsultarStatusOperacional, CodigoErradoDa10001) {
                              "000003|ConsultarStatusOperacional"})
     EXPECT_EQ(Responde(d, pedido),
               "000003|10001|C\xf3"
-              "digo de ativa\xe7\xe3o inv\xe1lido|0000||")
+              "digo de ativa\xe7\xe3o inv\xe1lido|0000|")
         << pedido;
 }
 
@@ -93,14 +91,14 @@ TEST_P(ComandoInvalido, RespondeNoEstiloDoSat) {
 INSTANTIATE_TEST_SUITE_P(
     Pedidos, ComandoInvalido,
     testing::Values(CasoInvalido{"000001|Inexistente|x",
-                                 "000001|99999|Comando inv\xe1lido|0000||"},
+                                 "000001|99999|Comando inv\xe1lido|0000|"},
                     CasoInvalido{"000002|BloquearSAT|12345678",
-                                 "000002|16099|Comando inv\xe1lido|0000||"},
+                                 "000002|16099|Comando inv\xe1lido|0000|"},
                     CasoInvalido{"000003|consultarsat",
-                                 "000003|99999|Comando inv\xe1lido|0000||"},
+                                 "000003|99999|Comando inv\xe1lido|0000|"},
                     CasoInvalido{"sem barra",
-                                 "sem barra|99999|Comando inv\xe1lido|0000||"},
-                    CasoInvalido{"", "|99999|Comando inv\xe1lido|0000||"}));
+                                 "sem barra|99999|Comando inv\xe1lido|0000|"},
+                    CasoInvalido{"", "|99999|Comando inv\xe1lido|0000|"}));
 
 TEST(Dispositivo, BytesQuaisquerNaoDerrubam) {
   Dispositivo d{ConfiguracaoDispositivo{}};

@@ -158,7 +158,8 @@ TEST(Pty, VendaPelaLinha) {
   Escreve(cliente.fd(), pedido);
   const Bytes r = LeQuadro(cliente.fd(), kPrazo);
   ASSERT_GT(r.size(), 14u);
-  const std::string texto(r.begin() + 13, r.end() - 1);
+  const std::string texto = satsim_teste::TextoDoHost(
+      "EnviarDadosVenda", Bytes(r.begin() + 13, r.end() - 1));
   EXPECT_EQ(texto.rfind("000010|06000|0000|", 0), 0u) << texto;
   ASSERT_TRUE(sim->UltimaVenda());
   EXPECT_NE(texto.find("|CFe" + sim->UltimaVenda()->chave + "|20.67|"),

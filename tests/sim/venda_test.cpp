@@ -13,7 +13,6 @@ using satsim_teste::Bytes;
 using satsim_teste::Campos;
 using satsim_teste::Comprime;
 using satsim_teste::DecodificaBase64;
-using satsim_teste::Inflaciona;
 using satsim_teste::ParaBytes;
 using satsim_teste::ParaTexto;
 using satsim_teste::PedidoVenda;
@@ -22,6 +21,14 @@ using satsim_teste::VendaExemplo;
 // 2024-05-06 12:53:20 UTC.
 constexpr std::time_t kInstante = 1715000000;
 
+std::string FormataTimeStamp(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%Y%m%d%H%M%S", &tm);
+  return texto;
+}
+
 ConfiguracaoDispositivo Configuracao() {
   ConfiguracaoDispositivo c;
   c.relogio = [] { return kInstante; };
@@ -29,60 +36,43 @@ ConfiguracaoDispositivo Configuracao() {
   return c;
 }
 
-// A success reply taken apart: the six fields, the inflated block and what
-// follows the stream.
-struct RespostaVenda {
-  std::string campos;
-  std::string base64;
-  std::string cauda;
-};
-
-RespostaVenda Desmonta(const Bytes& r) {
-  size_t p = 0;
-  for (int i = 0; i < 6; ++i) {
-    while (p < r.size() && r[p] != '|') ++p;
-    ++p;
-  }
-  RespostaVenda d;
-  d.campos.assign(r.begin(), r.begin() + static_cast<ptrdiff_t>(p));
-  if (p + 4 > r.size()) return d;
-  const uint32_t m = uint32_t{r[p]} | uint32_t{r[p + 1]} << 8 |
-                     uint32_t{r[p + 2]} << 16 | uint32_t{r[p + 3]} << 24;
-  if (p + 4 + m > r.size()) return d;
-  d.base64 = Inflaciona(r.data() + p + 4, m);
-  d.cauda.assign(r.begin() + static_cast<ptrdiff_t>(p + 4 + m), r.end());
-  return d;
+// The twelve fields of a success reply as the host gets them.
+std::vector<std::string> CamposVenda(const Bytes& r) {
+  return Campos(satsim_teste::TextoDoHost("EnviarDadosVenda", r));
 }
 
 TEST(EnviarDadosVenda, AutorizaEDevolveOCfeComprimido) {
   Dispositivo d{Configuracao()};
   const Bytes r = d.Responde(PedidoVenda("000007", "12345678", VendaExemplo()));
-  const RespostaVenda v = Desmonta(r);
-  EXPECT_EQ(v.campos,
-            "000007|06000|0000|Emitido com sucesso + conte\xfa"
-            "do notas.|||");
+  const std::string campos =
+      "000007|06000|0000|Emitido com sucesso + conte\xfa"
+      "do notas.|||";
+  ASSERT_EQ(ParaTexto(r).substr(0, campos.size()), campos);
+  // Only the length and the stream follow the sixth '|'.
+  const size_t m = r[campos.size()] | r[campos.size() + 1] << 8 |
+                   r[campos.size() + 2] << 16 | r[campos.size() + 3] << 24;
+  EXPECT_EQ(campos.size() + 4 + m, r.size());
 
-  const auto cauda = Campos(v.cauda);
-  ASSERT_EQ(cauda.size(), 6u) << v.cauda;
-  EXPECT_EQ(cauda[0], "");
-  EXPECT_EQ(cauda[1].size(), 14u);  // AAAAMMDDHHMMSS
-  ASSERT_EQ(cauda[2].substr(0, 3), "CFe");
-  const std::string chave = cauda[2].substr(3);
+  const auto f = CamposVenda(r);
+  ASSERT_EQ(f.size(), 12u);
+  EXPECT_EQ(f[7], FormataTimeStamp(kInstante));
+  ASSERT_EQ(f[8].substr(0, 3), "CFe");
+  const std::string chave = f[8].substr(3);
   EXPECT_TRUE(ChaveAcessoValida(chave)) << chave;
-  EXPECT_EQ(cauda[3], "20.67");
-  EXPECT_EQ(cauda[4], "12345678909");
-  EXPECT_EQ(cauda[5].size(), 344u);  // 256 bytes in Base64
+  EXPECT_EQ(f[9], "20.67");
+  EXPECT_EQ(f[10], "12345678909");
+  EXPECT_EQ(f[11].size(), 344u);  // 256 bytes in Base64
 
-  const std::string cfe = DecodificaBase64(v.base64);
+  const std::string cfe = DecodificaBase64(f[6]);
   EXPECT_NE(cfe.find("<infCFe Id=\"CFe" + chave + "\""), std::string::npos);
   EXPECT_NE(cfe.find("<nCFe>000001</nCFe>"), std::string::npos);
-  EXPECT_NE(cfe.find("<dEmi>" + cauda[1].substr(0, 8) + "</dEmi>"),
+  EXPECT_NE(cfe.find("<dEmi>" + f[7].substr(0, 8) + "</dEmi>"),
             std::string::npos);
-  EXPECT_NE(cfe.find("<hEmi>" + cauda[1].substr(8) + "</hEmi>"),
-            std::string::npos);
+  EXPECT_NE(cfe.find("<hEmi>" + f[7].substr(8) + "</hEmi>"), std::string::npos);
   EXPECT_NE(cfe.find("<nserieSAT>900004019</nserieSAT>"), std::string::npos);
   EXPECT_NE(cfe.find("<vCFe>20.67</vCFe><vCFeLei12741>"), std::string::npos);
-  EXPECT_NE(cfe.find("<assinaturaQRCODE>" + cauda[5] + "</assinaturaQRCODE>"),
+  EXPECT_NE(cfe.find("<CPF>12345678909</CPF>"), std::string::npos);
+  EXPECT_NE(cfe.find("<assinaturaQRCODE>" + f[11] + "</assinaturaQRCODE>"),
             std::string::npos);
   EXPECT_NE(cfe.find("<DigestValue>"), std::string::npos);
   EXPECT_NE(cfe.find("<SignatureValue>"), std::string::npos);
@@ -118,10 +108,12 @@ TEST(EnviarDadosVenda, DocumentoMinimoGanhaIdeETotal) {
   Dispositivo d{Configuracao()};
   const Bytes r = d.Responde(
       PedidoVenda("000001", "12345678", "<CFe><infCFe></infCFe></CFe>"));
-  const std::string cfe = DecodificaBase64(Desmonta(r).base64);
+  const auto f = CamposVenda(r);
+  ASSERT_EQ(f.size(), 12u);
+  const std::string cfe = DecodificaBase64(f[6]);
   EXPECT_NE(cfe.find("<ide><cUF>35</cUF>"), std::string::npos) << cfe;
   EXPECT_NE(cfe.find("<total><vCFe>0.00</vCFe></total>"), std::string::npos);
-  EXPECT_EQ(Campos(Desmonta(r).cauda)[4], "");  // no buyer
+  EXPECT_EQ(f[10], "");  // no buyer
 }
 
 struct CasoErro {
@@ -149,7 +141,7 @@ Bytes ComTamanho(const Bytes& fluxo, uint32_t n) {
 
 const std::string kInvalido =
     "|06010|1999|Erro de valida\xe7\xe3o do conte\xfa"
-    "do.|||";
+    "do.||";
 
 std::vector<CasoErro> CasosErro() {
   const Bytes venda = satsim_teste::ParametrosVenda("12345678", VendaExemplo());
@@ -161,11 +153,11 @@ std::vector<CasoErro> CasosErro() {
       {"CodigoErrado", EstadoDispositivo::ativo,
        satsim_teste::ParametrosVenda("1234567", VendaExemplo()),
        "|06001|0000|C\xf3"
-       "digo de ativa\xe7\xe3o inv\xe1lido.|||"},
+       "digo de ativa\xe7\xe3o inv\xe1lido.||"},
       {"NaoAtivado", EstadoDispositivo::naoAtivado, venda,
-       "|06002|0000|SAT ainda n\xe3o ativado.|||"},
+       "|06002|0000|SAT ainda n\xe3o ativado.||"},
       {"Bloqueado", EstadoDispositivo::bloqueado, venda,
-       "|06006|0000|SAT bloqueado pelo contribuinte|||"},
+       "|06006|0000|SAT bloqueado pelo contribuinte||"},
       {"SemDocumento", EstadoDispositivo::ativo, ParaBytes("12345678|"),
        kInvalido},
       {"NaoInfla", EstadoDispositivo::ativo,
@@ -209,7 +201,7 @@ TEST(EnviarDadosVenda, DocumentoAcimaDe1500KbDa06005) {
   const std::string grande =
       "<CFe><infCFe>" + std::string(1600 * 1024, 'a') + "</infCFe></CFe>";
   EXPECT_EQ(ParaTexto(d.Responde(PedidoVenda("000001", "12345678", grande))),
-            "000001|06005|0000|Tamanho do CF-e-SAT superior a 1.500KB|||");
+            "000001|06005|0000|Tamanho do CF-e-SAT superior a 1.500KB||");
 }
 
 TEST(EnviarDadosVenda, RecusaNaoApagaAUltimaVenda) {
