@@ -2,11 +2,21 @@
 
 #include <cstring>
 
-const char* const kNomesExportacoes[10] = {
-    "AbreSerialSAT",    "CloseSerial",   "CodigoErro",
-    "ArquivoLog",       "ConsultarSAT",  "ConsultarStatusOperacional",
-    "EnviarDadosVenda", "Base64ToAscii", "GeraNumeroSessao",
-    "ConfiguraTimeout"};
+const char* const kNomesExportacoes[12] = {
+    "AbreSerialSAT",
+    "CloseSerial",
+    "CodigoErro",
+    "ArquivoLog",
+    "ConsultarSAT",
+    "ConsultarStatusOperacional",
+    "EnviarDadosVenda",
+    "Base64ToAscii",
+    "GeraNumeroSessao",
+    "ConfiguraTimeout",
+    // Port mapping.
+    "GetPortaSAT",
+    "GetMapaPortasSAT",
+};
 
 namespace {
 
@@ -42,6 +52,8 @@ bool AbreDll(Biblioteca& dll, std::string& erro) {
          Busca(m, "EnviarDadosVenda", dll.EnviarDadosVenda, erro) &&
          Busca(m, "Base64ToAscii", dll.Base64ToAscii, erro) &&
          Busca(m, "GeraNumeroSessao", dll.GeraNumeroSessao, erro) &&
+         Busca(m, "GetPortaSAT", dll.GetPortaSAT, erro) &&
+         Busca(m, "GetMapaPortasSAT", dll.GetMapaPortasSAT, erro) &&
          Busca(m, "ConfiguraTimeout", dll.ConfiguraTimeout, erro);
 }
 

@@ -26,10 +26,15 @@ struct Biblioteca {
   char*(__stdcall* Base64ToAscii)() = nullptr;
   std::int32_t(__stdcall* GeraNumeroSessao)() = nullptr;
   void(__stdcall* ConfiguraTimeout)(std::int32_t) = nullptr;
+  // Port mapping: the blocks returned are the host's, released with
+  // GlobalFree.
+  char*(__stdcall* GetPortaSAT)(const char*, std::int32_t,
+                                const char*) = nullptr;
+  char*(__stdcall* GetMapaPortasSAT)(const char*) = nullptr;
 };
 
 // Every export name, as hosts spell it.
-extern const char* const kNomesExportacoes[10];
+extern const char* const kNomesExportacoes[12];
 
 // Loads satqelmo.dll and fetches every export. False, with the reason, when
 // the DLL or one export is missing.
