@@ -200,6 +200,59 @@ SATQELMO_EXPORT int32_t SATQELMO_API GeraNumeroSessao(void);
 /* Accepted and ignored: every command keeps its own time limit. */
 SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
 
+/* --- Port mapping ----------------------------------------------------------
+ *
+ * Which port carries which attached SAT. Both calls walk the SATs of the
+ * platform's device tree in its order and probe each: the port is opened,
+ * asked ConsultarStatusOperacional with the activation code given (each
+ * device checks it) and closed again, so a call costs one status query per
+ * SAT (up to 2 s for one that does not answer). A port that cannot be opened
+ * (absent, or held by another program) is skipped. A SAT whose reply is an
+ * error (a result code that is not a multiple of 1000, such as a wrong
+ * activation code) or carries no serial number is neither matched nor
+ * listed. A port left open by earlier commands is closed first; on return no
+ * port is open and the port named for the next commands is the one matched
+ * (GetPortaSAT) or else the last one probed.
+ *
+ * The two calls exclude each other across threads. The command exports take
+ * no lock: run no command on another thread meanwhile.
+ *
+ * Each SAT found is also written to the process's standard output, one line
+ * "Port: <port>   Serial number: <serial>\n" (the serial number as the
+ * device tree knows it). A host that uses its standard output for its own
+ * data must expect these lines.
+ *
+ * Order: on Windows, the order in which SetupDi lists the Ports class. On
+ * Linux, the ttys of sysfs in the order of their names, numbers compared as
+ * numbers (ttyACM2 before ttyACM10): the same on every call while the same
+ * devices are attached. Port names there are names in the device directory,
+ * such as ttyACM0.
+ *
+ * A result belongs to the host, which releases it with GlobalFree on Windows
+ * (the block comes from GlobalAlloc, fixed memory) and with free() on Linux
+ * (it comes from the C library's calloc). The library keeps no reference to
+ * it. A null result allocates nothing; a block that cannot be allocated
+ * gives null.
+ */
+
+/* The port name of the SAT whose serial number is exactly `numeroSerie`
+ * (letter case and leading zeros count), in a new zero-filled block of the
+ * name's length plus one; null when no SAT matches. Every probe uses
+ * `numeroSessao`. The walk stops at the match. */
+SATQELMO_EXPORT char* SATQELMO_API GetPortaSAT(const char* numeroSerie,
+                                               int32_t numeroSessao,
+                                               const char* codigoAtivacao);
+
+/* Every SAT that gave a serial number, as "<serial>:<port>;" per SAT in
+ * probing order, each entry closed by ';' and nothing else between them, in
+ * a new zero-filled block of exactly 1024 bytes holding at most 1023
+ * characters. An entry that would pass them is left out with every entry
+ * after it: the list is never cut inside an entry. Null when no SAT gave a
+ * serial number. Each probe draws its own session number, as
+ * GeraNumeroSessao does. */
+SATQELMO_EXPORT char* SATQELMO_API GetMapaPortasSAT(const char* codigoAtivacao);
+/* --- End of port mapping ------------------------------------------------- */
+
 #ifdef __cplusplus
 }
 #endif

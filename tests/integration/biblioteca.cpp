@@ -42,6 +42,8 @@ bool Biblioteca::Carrega(const std::string& diretorio) {
          Busca(modulo, EnviarDadosVenda, "EnviarDadosVenda") &&
          Busca(modulo, Base64ToAscii, "Base64ToAscii") &&
          Busca(modulo, GeraNumeroSessao, "GeraNumeroSessao") &&
+         Busca(modulo, GetPortaSAT, "GetPortaSAT") &&
+         Busca(modulo, GetMapaPortasSAT, "GetMapaPortasSAT") &&
          Busca(modulo, ConfiguraTimeout, "ConfiguraTimeout") && BuscaComandos();
 }
 

@@ -16,6 +16,9 @@ struct Biblioteca {
   char* (*Base64ToAscii)();
   int32_t (*GeraNumeroSessao)();
   void (*ConfiguraTimeout)(int32_t);
+  // Port mapping: the blocks returned are the host's, released with free().
+  char* (*GetPortaSAT)(const char*, int32_t, const char*);
+  char* (*GetMapaPortasSAT)(const char*);
 
   // The administration and test commands.
   char* (*AssociarAssinatura)(int32_t, const char*, const char*, const char*);

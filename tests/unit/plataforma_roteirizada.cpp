@@ -49,6 +49,7 @@ PortaSerial PlataformaAbrePorta(const char* caminho) {
     return kSemPorta;
   PortaSerial p = proximaPorta++;
   roteiro.abertas.insert(p);
+  roteiro.caminhos[p] = caminho;
   return p;
 }
 
@@ -103,6 +104,8 @@ bool PlataformaEscreve(PortaSerial p, const void* origem, std::uint32_t n) {
     roteiro.respostas.pop_front();
   }
   if (roteiro.aoEscrever) roteiro.aoEscrever(quadro);
+  if (roteiro.aoEscreverNaPorta)
+    roteiro.aoEscreverNaPorta(roteiro.caminhos[p], quadro);
   return true;
 }
 
@@ -142,7 +145,11 @@ std::uint32_t PlataformaIdProcesso() { return 4242; }
 
 void PlataformaRastro(const char* texto) { roteiro.rastro += texto; }
 
-void* PlataformaAlocaBlocoHost(std::size_t n) { return std::calloc(n, 1); }
+void* PlataformaAlocaBlocoHost(std::size_t n) {
+  if (Falha("blocoHost")) return nullptr;
+  roteiro.blocosHost.push_back(n);
+  return std::calloc(n, 1);
+}
 
 void* PlataformaAlocaZerado(std::size_t n) {
   if (Falha("aloca")) return nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +26,9 @@ struct Roteiro {
   std::deque<std::vector<std::string>> respostas;
   // Called on each write; may push into `leituras` directly (a device model).
   std::function<void(const std::string& quadro)> aoEscrever;
+  // The same, told the path the port was opened with: one model per device.
+  std::function<void(const std::string& caminho, const std::string& quadro)>
+      aoEscreverNaPorta;
   // Pieces that the next reads return, one per read.
   std::deque<std::string> leituras;
   // After the pieces run out, every read returns this (a device that keeps
@@ -55,6 +59,10 @@ struct Roteiro {
   std::vector<std::string> escritos;
   std::string rastro;
   std::set<PortaSerial> abertas;
+  std::map<PortaSerial, std::string> caminhos;  // of every port opened
+  // The size of each block handed to the host ("blocoHost" in `falhas`
+  // makes the allocation fail).
+  std::vector<std::size_t> blocosHost;
   int travas = 0;
   int chamadasContadas = 0;
 };

@@ -27,6 +27,9 @@ const std::vector<const char*> kNomesExportacoes = {
     "TesteFimAFim",
     "TrocarCodigoDeAtivacao",
     "ConsultarUltimaSessaoFiscal",
+    // Port mapping.
+    "GetPortaSAT",
+    "GetMapaPortasSAT",
 };
 
 namespace {
@@ -83,6 +86,8 @@ bool AbreDll(Biblioteca& dll, std::string& erro) {
          Busca(m, "EnviarDadosVenda", dll.EnviarDadosVenda, erro) &&
          Busca(m, "Base64ToAscii", dll.Base64ToAscii, erro) &&
          Busca(m, "GeraNumeroSessao", dll.GeraNumeroSessao, erro) &&
+         Busca(m, "GetPortaSAT", dll.GetPortaSAT, erro) &&
+         Busca(m, "GetMapaPortasSAT", dll.GetMapaPortasSAT, erro) &&
          Busca(m, "ConfiguraTimeout", dll.ConfiguraTimeout, erro) &&
          BuscaComandos(dll, erro);
 }

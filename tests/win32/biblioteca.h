@@ -26,6 +26,11 @@ struct Biblioteca {
   char*(__stdcall* Base64ToAscii)() = nullptr;
   std::int32_t(__stdcall* GeraNumeroSessao)() = nullptr;
   void(__stdcall* ConfiguraTimeout)(std::int32_t) = nullptr;
+  // Port mapping: the blocks returned are the host's, released with
+  // GlobalFree.
+  char*(__stdcall* GetPortaSAT)(const char*, std::int32_t,
+                                const char*) = nullptr;
+  char*(__stdcall* GetMapaPortasSAT)(const char*) = nullptr;
 
   // The administration and test commands.
   char*(__stdcall* AssociarAssinatura)(std::int32_t, const char*, const char*,
