@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -37,6 +38,9 @@ struct Exportacao {
   const char* nome;
   std::function<void()> chamada;
   std::string resposta;  // what the device answers; empty: nothing sent
+  // A command whose reply is its own; the port mapping leaves the last
+  // probe's reply, cut by the serial-number extraction.
+  bool respostaDoComando = true;
 };
 
 std::vector<Exportacao> Exportacoes() {
@@ -44,6 +48,7 @@ std::vector<Exportacao> Exportacoes() {
       "000001|06000|0000|ok|||" + U32(9) +
       Comprime(Base64("<CFe/>") + "|20261223101500|CFe1|1.00||QR");
   const std::string padrao = "000001|00000|ok|0000|";
+  const std::string status = "000001|10000|ok|0000||900004019|DHCP";
   return {
       {"ConsultarSAT", [] { ConsultarSAT(1); }, padrao},
       {"ConsultarStatusOperacional", [] { ConsultarStatusOperacional(1, "c"); },
@@ -72,6 +77,10 @@ std::vector<Exportacao> Exportacoes() {
       {"ConsultarUltimaSessaoFiscal",
        [] { ConsultarUltimaSessaoFiscal(1, "c"); },
        "000001|06000|0000|ok|||" + Base64("<CFe/>") + "|t|k|1||q"},
+      {"GetPortaSAT", [] { std::free(GetPortaSAT("900004019", 1, "c")); },
+       status, false},
+      {"GetMapaPortasSAT", [] { std::free(GetMapaPortasSAT("c")); }, status,
+       false},
       {"AbreSerialSAT", [] { AbreSerialSAT(3, 0, 0, 0, 0); }, ""},
       {"CloseSerial", [] { CloseSerial(); }, ""},
       {"CodigoErro",
@@ -134,7 +143,7 @@ class MatrizFalhasTeste : public NucleoTeste {
     if (aberta) {
       EXPECT_EQ(r().abertas.count(EstadoPorta.HandlePorta), 1u);
     }
-    if (!e.resposta.empty() && codigo != 0) {
+    if (e.respostaDoComando && !e.resposta.empty() && codigo != 0) {
       // A command that failed in transport answers with the error reply.
       EXPECT_EQ(std::string(BufferRetorno, 12), "000001|9999|");
       EXPECT_EQ(aberta, false);
