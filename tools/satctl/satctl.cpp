@@ -1,133 +1,183 @@
-// satctl: calls the library's exports from the command line and prints what
-// a host sees: the reply text and the error record.
-#include <cstdint>
+// satctl: calls the library's exports from the command line and shows what
+// a host sees: the reply's fields by name, CodigoErro's record and the
+// decoded document.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "ajuda.h"
+#include "arquivos.h"
+#include "codigos_saida.h"
+#include "comandos.h"
+#include "diretorio_privado.h"
+#include "execucao.h"
+#include "formatacao.h"
+#include "opcoes.h"
+#include "porta.h"
+#include "progresso.h"
 #include "satqelmo.h"
+#include "segredos.h"
+#include "simulador_embutido.h"
 
 namespace {
 
-void Uso() {
-  std::fputs(
-      "uso: satctl [--porta N] [--sessao N] [--log ARQUIVO] COMANDO [ARGS]\n"
-      "\n"
-      "  --porta N     porta COMN (AbreSerialSAT); sem ela, a busca "
-      "automatica\n"
-      "  --sessao N    numero de sessao; sem ele, GeraNumeroSessao\n"
-      "  --log ARQ     liga o log de diagnostico em ARQ (ArquivoLog)\n"
-      "\n"
-      "comandos:\n"
-      "  consultar-sat\n"
-      "  status-operacional CODIGO_ATIVACAO\n"
-      "  enviar-venda CODIGO_ATIVACAO ARQUIVO_XML   (mostra tambem o CF-e)\n"
-      "  sessao                                     (GeraNumeroSessao)\n"
-      "\n"
-      "Variaveis: SATQELMO_DEV_DIR (diretorio das portas, /dev),\n"
-      "SATQELMO_SYSFS_ROOT (/sys), SATQELMO_TRACE (rastro em stderr).\n",
-      stderr);
+using namespace satctl;
+
+int ErroUso(const std::string& erro) {
+  std::fprintf(stderr,
+               "satctl: %s\nsatctl --ajuda mostra os comandos e as "
+               "opções.\n",
+               erro.c_str());
+  return kSaidaUso;
 }
 
-// Shows the library's Latin-1 text as UTF-8, and control bytes escaped so
-// that the binary tail of a reply stays readable.
-void MostraTexto(const char* rotulo, const char* texto) {
-  std::printf("%s", rotulo);
-  for (const char* p = texto; *p != '\0'; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    if (c < 0x20 && c != '\n') {
-      std::printf("\\x%02x", c);
-    } else if (c >= 0x80) {
-      std::putchar(0xC0 | c >> 6);
-      std::putchar(0x80 | (c & 0x3F));
-    } else {
-      std::putchar(c);
+int ErroLocal(const std::string& erro) {
+  std::fprintf(stderr, "satctl: %s\n", erro.c_str());
+  return kSaidaLocal;
+}
+
+// The positional arguments as the call takes them: file contents read, the
+// session number parsed, the older spellings' activation code taken out.
+bool PreparaPedido(const Comando& c, bool codigoPosicional,
+                   std::vector<std::string> argumentos, Pedido* p,
+                   std::string* erro) {
+  if (codigoPosicional) {
+    p->codigo = argumentos.front();
+    argumentos.erase(argumentos.begin());
+  }
+  for (std::size_t i = 0; i < argumentos.size(); ++i) {
+    if ((c.arquivos & (1u << i)) != 0) {
+      std::string conteudo;
+      if (!LeArquivoEntrada(argumentos[i], &conteudo, erro)) return false;
+      argumentos[i] = std::move(conteudo);
     }
   }
-  std::putchar('\n');
+  if (c.numeroSessao &&
+      !LeNumeroSessao(argumentos.front(), &p->sessaoConsultada)) {
+    *erro = "número de sessão inválido (0 a 999999): " + argumentos.front();
+    return false;
+  }
+  p->argumentos = std::move(argumentos);
+  return true;
 }
 
-// Prints the error record and returns its code.
-std::int32_t MostraStatus() {
-  char registro[SATQELMO_TAMANHO_STATUS];
-  CodigoErro(registro);
-  std::int32_t codigo;
-  std::memcpy(&codigo, registro, sizeof codigo);
-  std::printf("CodigoErro: %d\n", static_cast<int>(codigo));
-  MostraTexto("mensagem:   ", registro + 4);
-  return codigo;
-}
-
-bool LeArquivo(const char* caminho, std::string& conteudo) {
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) return false;
-  std::stringstream s;
-  s << f.rdbuf();
-  conteudo = s.str();
+// The activation code and, for trocar-codigo, the new code and its
+// confirmation.
+bool LeCodigos(const Comando& c, const Opcoes& o, bool codigoPosicional,
+               Pedido* p, std::string* erro) {
+  if (c.precisaCodigo && !codigoPosicional) {
+    std::optional<std::string> codigo =
+        o.sim && !o.codigo ? std::optional(o.simCodigo)
+                           : LeSegredo(o.codigo, "SATQELMO_CODIGO",
+                                       "Código de ativação: ", STDIN_FILENO);
+    if (!codigo) {
+      *erro = "falta o código de ativação (--codigo ou SATQELMO_CODIGO)";
+      return false;
+    }
+    p->codigo = std::move(*codigo);
+  }
+  if ((c.opcoes & kOpcaoNovoCodigo) != 0) {
+    const auto novo = LeSegredo(o.novoCodigo, "SATQELMO_NOVO_CODIGO",
+                                "Novo código de ativação: ", STDIN_FILENO);
+    if (!novo) {
+      *erro = "falta o novo código (--novo-codigo ou SATQELMO_NOVO_CODIGO)";
+      return false;
+    }
+    const auto confirmacao =
+        LeSegredo(o.confirmacao, "SATQELMO_CONFIRMACAO",
+                  "Confirme o novo código: ", STDIN_FILENO);
+    if (!confirmacao) {
+      *erro =
+          "falta a confirmação do novo código (--confirmacao ou "
+          "SATQELMO_CONFIRMACAO)";
+      return false;
+    }
+    p->novoCodigo = *novo;
+    p->confirmacao = *confirmacao;
+  }
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::size_t i = 0;
-  bool temSessao = false;
-  std::int32_t sessao = 0;
-  for (; i < args.size() && args[i].starts_with("--"); ++i) {
-    if (i + 1 >= args.size()) {
-      Uso();
-      return 2;
-    }
-    if (args[i] == "--porta") {
-      AbreSerialSAT(std::atoi(argv[i + 2]), 0, 0, 0, 0);
-    } else if (args[i] == "--sessao") {
-      sessao = std::atoi(argv[i + 2]);
-      temSessao = true;
-    } else if (args[i] == "--log") {
-      ArquivoLog(argv[i + 2]);
-    } else {
-      Uso();
-      return 2;
-    }
-    ++i;
+  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  Opcoes o;
+  std::string erro;
+  if (!LeOpcoes(argumentos, &o, &erro)) return ErroUso(erro);
+  if (o.ajuda) {
+    std::fputs(TextoAjuda().c_str(), stdout);
+    return kSaidaSucesso;
   }
-  if (i >= args.size()) {
-    Uso();
-    return 2;
+  if (o.posicionais.empty()) {
+    std::fputs(TextoAjuda().c_str(), stderr);
+    return kSaidaUso;
   }
-  const std::string_view comando = args[i];
-  char* const* resto = argv + 1 + i + 1;
-  const std::size_t nResto = args.size() - i - 1;
-  if (!temSessao) sessao = GeraNumeroSessao();
+  const Resolucao r =
+      ResolveComando(o.posicionais[0], o.posicionais.size() - 1, &erro);
+  if (r.comando == nullptr) return ErroUso(erro);
+  const Comando& c = *r.comando;
+  if (!ValidaOpcoes(o, c, &erro)) return ErroUso(erro);
 
-  const char* resposta = nullptr;
-  if (comando == "consultar-sat" && nResto == 0) {
-    resposta = ConsultarSAT(sessao);
-  } else if (comando == "status-operacional" && nResto == 1) {
-    resposta = ConsultarStatusOperacional(sessao, resto[0]);
-  } else if (comando == "enviar-venda" && nResto == 2) {
-    std::string xml;
-    if (!LeArquivo(resto[1], xml)) {
-      std::fprintf(stderr, "satctl: nao consegui ler %s\n", resto[1]);
-      return 2;
-    }
-    resposta = EnviarDadosVenda(sessao, resto[0], xml.c_str());
-  } else if (comando == "sessao" && nResto == 0) {
-    std::printf("%d\n", static_cast<int>(sessao));
-    return 0;
-  } else {
-    Uso();
-    return 2;
+  Pedido p;
+  p.tipo = o.tipo;
+  p.cnpj = o.cnpj;
+  p.uf = o.uf;
+  p.assinatura = o.assinatura;
+  p.opcao = o.opcao;
+  Porta porta;
+  if (!PreparaPedido(c, r.codigoPosicional,
+                     {o.posicionais.begin() + 1, o.posicionais.end()}, &p,
+                     &erro) ||
+      !LePorta(o.porta, DiretorioDispositivos(), &porta, &erro) ||
+      !LeCodigos(c, o, r.codigoPosicional, &p, &erro))
+    return ErroUso(erro);
+
+  // The port, before the library's first use.
+  const bool usaPorta = c.tipo != TipoComando::geraSessao;
+  std::unique_ptr<DiretorioPrivado> diretorio;
+  std::unique_ptr<SimuladorEmbutido> simulador;
+  if (usaPorta && (o.sim || porta.tipo == Porta::Tipo::dispositivo)) {
+    diretorio = DiretorioPrivado::Cria(&erro);
+    if (diretorio == nullptr) return ErroLocal(erro);
   }
-  MostraTexto("resposta:   ", resposta);
-  const std::int32_t codigo = MostraStatus();
-  if (comando == "enviar-venda") MostraTexto("CF-e:       ", Base64ToAscii());
+  if (usaPorta && o.sim) {
+    simulador = SimuladorEmbutido::Inicia(
+        {o.simSerie, o.simCodigo, o.simEstado}, *diretorio, &erro);
+    if (simulador == nullptr)
+      return ErroLocal("o simulador não iniciou: " + erro);
+    AbreSerialSAT(SimuladorEmbutido::kPorta, 0, 0, 0, 0);
+  } else if (usaPorta && !NomeiaPorta(porta, diretorio.get(), &erro)) {
+    return ErroLocal(erro);
+  }
+  if (o.log) ArquivoLog(o.log->c_str());
+  if (usaPorta) p.sessao = o.sessao ? *o.sessao : GeraNumeroSessao();
+
+  std::string documento;
+  Resultado resultado = ExecutaComando(c, p, ProgressoNoTerminal(), &documento);
   CloseSerial();
-  return codigo == 0 ? 0 : 1;
+  simulador.reset();
+  diretorio.reset();
+
+  std::fputs(Formata(resultado, o.formato).c_str(), stdout);
+  std::fflush(stdout);
+  if (!resultado.aviso.empty())
+    std::fprintf(stderr, "satctl: %s\n", resultado.aviso.c_str());
+  if (o.saidaDocumento) {
+    if (documento.empty()) {
+      std::fprintf(stderr,
+                   "satctl: a resposta não trouxe documento; %s não foi "
+                   "gravado\n",
+                   o.saidaDocumento->c_str());
+    } else if (!GravaArquivo(*o.saidaDocumento, documento, &erro)) {
+      return ErroLocal(erro);
+    } else {
+      std::fprintf(stderr, "satctl: documento gravado em %s (%zu bytes)\n",
+                   o.saidaDocumento->c_str(), documento.size());
+    }
+  }
+  return resultado.saida;
 }

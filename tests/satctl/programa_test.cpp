@@ -1,0 +1,264 @@
+// The satctl program run as a technician runs it: against its embedded
+// simulator, and against simulated SATs on ptys reached by port name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apoio.h"
+#include "arvore_simulada.h"
+#include "codigos_saida.h"
+#include "comandos.h"
+#include "diretorio_privado.h"
+#include "mapa_portas.h"
+#include "sim/simulador.h"
+#include "venda_exemplo.h"
+
+namespace satctl {
+namespace {
+
+// The value on the "rotulo:" line of the output by names, or "(ausente)".
+std::string Valor(const std::string& saida, const std::string& rotulo) {
+  std::size_t inicio = 0;
+  while (inicio < saida.size()) {
+    const std::size_t fim = saida.find('\n', inicio);
+    const std::string linha = saida.substr(inicio, fim - inicio);
+    if (linha.starts_with(rotulo + ":")) {
+      const std::size_t valor = linha.find_first_not_of(' ', rotulo.size() + 1);
+      return valor == std::string::npos ? "" : linha.substr(valor);
+    }
+    if (fim == std::string::npos) break;
+    inicio = fim + 1;
+  }
+  return "(ausente)";
+}
+
+class Programa : public ::testing::Test {
+ protected:
+  void SetUp() override { d_.Escreve("venda.xml", VendaExemplo(2)); }
+
+  // Each run leaves nothing behind in its temporary directory.
+  Execucao Roda(
+      const std::vector<std::string>& args,
+      const std::vector<std::pair<std::string, std::string>>& ambiente = {}) {
+    Execucao r = ExecutaSatctl(args, d_.Caminho(), ambiente, tmp_.Caminho());
+    EXPECT_TRUE(tmp_.Lista().empty()) << tmp_.Lista().front();
+    return r;
+  }
+
+  DiretorioTeste d_;
+  DiretorioTeste tmp_;
+};
+
+TEST_F(Programa, SimConsultarShowsTheFieldsByNameAndTheStatus) {
+  const Execucao r = Roda({"--sim", "consultar"});
+  EXPECT_EQ(r.saida, kSaidaSucesso) << r.err;
+  EXPECT_EQ(Valor(r.out, "EEEEE"), "08000") << r.out;
+  EXPECT_EQ(Valor(r.out, "mensagem"), "SAT em Opera\u00e7\u00e3o");
+  EXPECT_EQ(Valor(r.out, "CodigoErro"), "0");
+  // Standard error is no terminal here: no live line.
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Programa, JsonAndBrutoForScripts) {
+  const Execucao j = Roda({"--sim", "--json", "consultar"});
+  EXPECT_EQ(j.saida, kSaidaSucesso);
+  EXPECT_TRUE(j.out.starts_with("{\"numeroSessao\":\"")) << j.out;
+  EXPECT_NE(j.out.find("\"EEEEE\":\"08000\",\"mensagem\":\"SAT em "
+                       "Opera\u00e7\u00e3o\""),
+            std::string::npos)
+      << j.out;
+  EXPECT_TRUE(j.out.ends_with("\"}\n"));
+  EXPECT_EQ(j.out.find('\n'), j.out.size() - 1);
+
+  const Execucao b = Roda({"consultar", "--sim", "--bruto", "--sessao", "7"});
+  EXPECT_EQ(b.saida, kSaidaSucesso);
+  EXPECT_EQ(b.out, "000007|08000|SAT em Opera\u00e7\u00e3o|0000|\n");
+}
+
+TEST_F(Programa, SimStatusAndTheActivationCode) {
+  const Execucao certo = Roda({"--sim", "--sim-serie", "123456789", "status"});
+  EXPECT_EQ(certo.saida, kSaidaSucesso) << certo.out;
+  EXPECT_NE(certo.out.find("123456789"), std::string::npos) << certo.out;
+
+  const Execucao errado = Roda({"--sim", "--codigo", "errado", "status"});
+  EXPECT_EQ(errado.saida, kSaidaDispositivo) << errado.out;
+
+  const Execucao ambiente =
+      Roda({"--sim", "--sim-codigo", "abc", "--bruto", "status"},
+           {{"SATQELMO_CODIGO", "outro"}});
+  // Under --sim without --codigo the simulator's code is used.
+  EXPECT_EQ(ambiente.saida, kSaidaSucesso) << ambiente.out;
+}
+
+TEST_F(Programa, SimVendaWritesTheAuthorisedCfe) {
+  const Execucao r = Roda({"--sim", "venda", "venda.xml", "-o", "recibo.xml"});
+  EXPECT_EQ(r.saida, kSaidaSucesso) << r.out << r.err;
+  const std::string cfe = d_.Le("recibo.xml");
+  EXPECT_TRUE(cfe.starts_with("<?xml")) << cfe.substr(0, 100);
+  EXPECT_NE(cfe.find("<infCFe Id=\"CFe"), std::string::npos);
+  const std::size_t fim = cfe.rfind("</CFe>");
+  ASSERT_NE(fim, std::string::npos);
+  EXPECT_EQ(cfe.find_first_not_of("\r\n", fim + 6), std::string::npos);
+  EXPECT_NE(r.err.find("recibo.xml"), std::string::npos);
+
+  const Execucao recusada = Roda(
+      {"--sim", "--codigo", "errado", "venda", "venda.xml", "-o", "nada.xml"});
+  EXPECT_EQ(recusada.saida, kSaidaDispositivo);
+  EXPECT_NE(recusada.err.find("nada.xml n\u00e3o foi gravado"),
+            std::string::npos)
+      << recusada.err;
+  EXPECT_EQ(d_.Le("nada.xml"), "");
+
+  const Execucao semPasta = Roda(
+      {"--sim", "venda", "venda.xml", "-o", d_.Dentro("falta/recibo.xml")});
+  EXPECT_EQ(semPasta.saida, kSaidaLocal);
+  EXPECT_EQ(Valor(semPasta.out, "CodigoErro"), "0");
+}
+
+TEST_F(Programa, OlderSpellingsStillWork) {
+  EXPECT_EQ(Roda({"--sim", "consultar-sat"}).saida, kSaidaSucesso);
+  EXPECT_EQ(Roda({"--sim", "status-operacional", "12345678"}).saida,
+            kSaidaSucesso);
+  EXPECT_EQ(Roda({"--sim", "status-operacional", "errado"}).saida,
+            kSaidaDispositivo);
+  EXPECT_EQ(Roda({"--sim", "enviar-venda", "12345678", "venda.xml"}).saida,
+            kSaidaSucesso);
+  const Execucao sessao = Roda({"--bruto", "sessao"});
+  EXPECT_EQ(sessao.saida, kSaidaSucesso);
+  EXPECT_EQ(sessao.out.find_first_not_of("0123456789"), sessao.out.size() - 1)
+      << sessao.out;
+}
+
+TEST_F(Programa, UsageErrors) {
+  d_.Escreve("zero.xml", std::string("<CFe>\0</CFe>", 12));
+  const struct {
+    std::vector<std::string> args;
+    std::string mensagem;
+  } casos[] = {
+      {{}, "uso: satctl [OP\u00c7\u00d5ES] COMANDO"},
+      {{"vender"}, "comando desconhecido: vender"},
+      {{"venda"}, "uso: satctl venda ARQUIVO"},
+      {{"--bruto", "--json", "consultar"},
+       "--bruto e --json n\u00e3o combinam"},
+      {{"--sim", "venda", "falta.xml"}, "falta.xml: "},
+      {{"--sim", "venda", "zero.xml"}, "zero.xml: cont\u00e9m um byte zero"},
+      {{"--sim", "status", "-o", "x"}, "n\u00e3o se aplica a status"},
+      {{"--sim", "sessao", "1000000"},
+       "n\u00famero de sess\u00e3o inv\u00e1lido"},
+      // No --codigo, no SATQELMO_CODIGO, and standard input is no terminal.
+      {{"status"}, "falta o c\u00f3digo de ativa\u00e7\u00e3o"},
+      {{"--sim", "trocar-codigo"}, "falta o novo c\u00f3digo"},
+      {{"--sim", "trocar-codigo", "--novo-codigo", "n"},
+       "falta a confirma\u00e7\u00e3o"},
+  };
+  for (const auto& c : casos) {
+    const Execucao r = Roda(c.args);
+    EXPECT_EQ(r.saida, kSaidaUso) << c.mensagem;
+    EXPECT_NE(r.err.find(c.mensagem), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(Programa, TransportFailureWhenThePortCannotBeOpened) {
+  const Execucao r =
+      Roda({"--porta", "7", "consultar"}, {{"SATQELMO_DEV_DIR", d_.Caminho()}});
+  EXPECT_EQ(r.saida, kSaidaTransporte);
+  EXPECT_EQ(Valor(r.out, "EEEEE"), "9999") << r.out;
+  EXPECT_EQ(Valor(r.out, "CodigoErro"), "1");
+}
+
+TEST_F(Programa, PortsByNumberByNameAndByPath) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  for (const std::string link : {"ttyTESTE", "COM5"}) {
+    satsim::ConfiguracaoSimulador c;
+    c.link = d_.Dentro("dev/" + link);
+    std::string erro;
+    const auto sim = satsim::Simulador::Inicia(c, &erro);
+    ASSERT_NE(sim, nullptr) << erro;
+    const std::vector<std::string> portas =
+        link == "COM5" ? std::vector<std::string>{"5", "COM5"}
+                       : std::vector<std::string>{
+                             link, d_.Dentro("dev/" + link), "dev/" + link};
+    for (const std::string& porta : portas) {
+      const Execucao r = Roda({"--porta", porta, "--bruto", "consultar"},
+                              {{"SATQELMO_DEV_DIR", d_.Dentro("dev")}});
+      EXPECT_EQ(r.saida, kSaidaSucesso) << porta << ": " << r.out << r.err;
+    }
+  }
+}
+
+TEST_F(Programa, TheLibrarysOwnLinesGoToStandardError) {
+  // The automatic search finds a SAT in a device tree and prints "Port:
+  // ... Serial number: ..."; the JSON on standard output stays whole.
+  std::string erro;
+  const auto arvore = DiretorioPrivado::Cria(&erro);
+  ASSERT_NE(arvore, nullptr) << erro;
+  ASSERT_TRUE(arvore->CriaDiretorio("dev", &erro)) << erro;
+  ASSERT_TRUE(CriaArvoreSat(*arvore, "sys", "ttyTESTE", "900004019", &erro))
+      << erro;
+  satsim::ConfiguracaoSimulador c;
+  c.link = arvore->Dentro("dev/ttyTESTE");
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  const Execucao r = Roda({"--json", "consultar"},
+                          {{"SATQELMO_DEV_DIR", arvore->Dentro("dev")},
+                           {"SATQELMO_SYSFS_ROOT", arvore->Dentro("sys")}});
+  EXPECT_EQ(r.saida, kSaidaSucesso) << r.out << r.err;
+  EXPECT_TRUE(r.out.starts_with("{") && r.out.ends_with("}\n")) << r.out;
+  EXPECT_NE(r.err.find("Port: ttyTESTE   Serial number: 900004019"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Programa, SimPortMapFindsTheSimulatedSat) {
+  if (ExportacoesMapaPortas() == nullptr)
+    GTEST_SKIP() << "the library has no GetMapaPortasSAT yet";
+  const Execucao mapa = Roda({"--sim", "--sim-serie", "123456789", "portas"});
+  EXPECT_EQ(mapa.saida, kSaidaSucesso) << mapa.out << mapa.err;
+  EXPECT_EQ(mapa.out, "numeroSerie  porta\n123456789    COM1\n");
+  const Execucao porta =
+      Roda({"--sim", "--sim-serie", "123456789", "porta", "123456789"});
+  EXPECT_EQ(porta.saida, kSaidaSucesso) << porta.out << porta.err;
+  EXPECT_EQ(Valor(porta.out, "porta"), "COM1");
+  EXPECT_EQ(Roda({"--sim", "porta", "1"}).saida, kSaidaDispositivo);
+}
+
+TEST_F(Programa, SecretsAreNeverShownNorLogged) {
+  const std::string codigo = "S3gr3d0x";
+  const std::vector<std::vector<std::string>> execucoes = {
+      {"--sim", "--sim-codigo", codigo, "--codigo", codigo, "--log", "log.txt",
+       "status"},
+      {"--sim", "--sim-codigo", codigo, "--log", "log.txt", "--json", "status"},
+      {"--sim", "--codigo", codigo + "x", "--log", "log.txt", "status"},
+      {"--sim", "--codigo", codigo, "--log", "log.txt", "venda", "venda.xml"},
+      {"--sim", "--log", "log.txt", "trocar-codigo", "--novo-codigo", codigo,
+       "--confirmacao", codigo},
+      {"--sim", "--sim-codigo=" + codigo + "|", "status"},
+  };
+  for (const auto& args : execucoes) {
+    const Execucao r = Roda(args, {{"SATQELMO_CODIGO", codigo}});
+    EXPECT_EQ(r.out.find(codigo), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find(codigo), std::string::npos) << r.err;
+  }
+  ASSERT_NE(d_.Le("log.txt"), "");
+  EXPECT_EQ(d_.Le("log.txt").find(codigo), std::string::npos);
+}
+
+TEST_F(Programa, HelpListsEveryCommandAndTheExitStatus) {
+  const Execucao r = Roda({"--ajuda"});
+  EXPECT_EQ(r.saida, kSaidaSucesso);
+  for (const Comando* c : Comandos())
+    EXPECT_NE(r.out.find("\n  " + std::string(c->nome) + " "),
+              std::string::npos)
+        << c->nome;
+  for (const char* texto :
+       {"C\u00f3digo de sa\u00edda:", "Exemplos:",
+        "satctl --sim venda exemplo.xml -o recibo.xml", "consultar-sat"})
+    EXPECT_NE(r.out.find(texto), std::string::npos) << texto;
+}
+
+}  // namespace
+}  // namespace satctl

@@ -1,0 +1,166 @@
+#include "ajuda.h"
+
+#include <algorithm>
+
+#include "comandos.h"
+
+namespace satctl {
+
+namespace {
+
+constexpr char kInicio[] =
+    R"(uso: satctl [OPÇÕES] COMANDO [ARGUMENTOS]
+
+Chama as funções da biblioteca satqelmo e mostra o que um programa de
+frente de caixa recebe: os campos da resposta pelo nome, o status que
+CodigoErro dá e, com -o, o documento decodificado (Base64ToAscii).
+
+Comandos:
+)";
+
+constexpr char kOpcoes[] = R"(
+Opções gerais (antes ou depois do comando):
+  --porta P          a porta do SAT: N ou COMN (AbreSerialSAT(N), o arquivo
+                     COMN do diretório de dispositivos, /dev ou
+                     SATQELMO_DEV_DIR); outro nome (ttyACM0) ou um caminho
+                     (/dev/ttyUSB0) abre esse dispositivo. Sem --porta, a
+                     busca automática da biblioteca.
+  --sessao N         o número de sessão do comando (0 a 999999); sem ele,
+                     GeraNumeroSessao, cuja sequência recomeça a cada
+                     execução (18508 é o primeiro): para números distintos
+                     entre execuções, dê --sessao
+  --codigo CODIGO    o código de ativação; sem ele, a variável
+                     SATQELMO_CODIGO ou, num terminal, a pergunta (sem eco).
+                     Nunca é mostrado. Prefira a variável ou a pergunta: a
+                     linha de comando é visível a outros processos.
+  --log ARQUIVO      liga o log de diagnóstico em ARQUIVO (ArquivoLog; até
+                     99 caracteres)
+  -o, --saida ARQ    grava o documento decodificado em ARQ (venda, cancelar,
+                     logs, ultima-sessao)
+  --bruto            mostra a resposta inteira como veio, numa linha
+  --json             mostra os campos como um objeto JSON (UTF-8)
+  -h, --ajuda        esta ajuda
+
+Opções de alguns comandos:
+  --cnpj CNPJ        ativar: o CNPJ do contribuinte (14 dígitos);
+                     associar: o CNPJ da software house seguido do CNPJ do
+                     contribuinte (28 dígitos). Pontos, barras e traços são
+                     aceitos e retirados.
+  --tipo N           ativar: 1 certificado AC-SAT/SEFAZ (padrão), 2 ICP-Brasil
+  --uf UF            ativar: a UF, pela sigla ou pelo código IBGE (padrão SP,
+                     35)
+  --assinatura TEXTO associar: a assinatura do aplicativo comercial
+  --opcao N          trocar-codigo: 1 com o código de ativação (padrão), 2 com
+                     o código de emergência (dado em --codigo)
+  --novo-codigo C    trocar-codigo: o novo código (ou SATQELMO_NOVO_CODIGO, ou
+                     a pergunta)
+  --confirmacao C    trocar-codigo: a confirmação do novo código (ou
+                     SATQELMO_CONFIRMACAO, ou a pergunta)
+
+Simulador embutido:
+  --sim              roda o comando contra um satsim embutido: um SAT num
+                     pseudo-terminal, ligado como COM1 num diretório
+                     temporário privado (SATQELMO_DEV_DIR e
+                     SATQELMO_SYSFS_ROOT apontam para ele), removido ao fim.
+                     Sem --codigo, usa o código do simulador.
+  --sim-serie N      o número de série do simulador (padrão 900004019)
+  --sim-codigo C     o código de ativação do simulador (padrão 12345678)
+  --sim-estado E     ativo (padrão), nao-ativado ou bloqueado
+
+ARQUIVO "-" lê a entrada padrão. Os textos da biblioteca (Latin-1) são
+mostrados em UTF-8.
+
+Enquanto espera o SAT, uma linha na saída de erro mostra o tempo decorrido
+e o limite do comando (só num terminal).
+
+Código de saída:
+  0  o SAT respondeu com o código de sucesso do comando (XX000: 08000 para
+     consultar, 06000 para venda; para sessao e ultima-sessao, o código da
+     resposta guardada terminado em 000)
+  1  o SAT respondeu com outro código (ou portas/porta não acharam SAT)
+  2  uso incorreto: opção, argumento ou arquivo de entrada
+  3  falha de comunicação: CodigoErro diferente de 0 (porta, tempo esgotado,
+     escrita, pedido recusado antes do envio)
+  4  falha local: arquivo de saída, simulador, diretório temporário
+
+Variáveis: SATQELMO_CODIGO, SATQELMO_NOVO_CODIGO, SATQELMO_CONFIRMACAO (os
+códigos), SATQELMO_DEV_DIR (diretório das portas, /dev), SATQELMO_SYSFS_ROOT
+(/sys), SATQELMO_TRACE (rastro na saída de erro).
+
+Exemplos:
+  satctl --sim consultar
+  satctl --sim venda exemplo.xml -o recibo.xml
+  satctl --sim --json status
+  satctl --porta COM3 consultar
+  SATQELMO_CODIGO=12345678 satctl --porta ttyACM0 status
+  satctl --porta 3 --sessao 42 venda exemplo.xml -o recibo.xml
+  satctl cancelar CFe3516... cancelamento.xml -o cancelamento-autorizado.xml
+  satctl ativar --cnpj 61.099.008/0001-41 --uf SP
+  satctl trocar-codigo --opcao 1
+  satctl --bruto sessao 42
+)";
+
+// Characters, not bytes, of a UTF-8 text.
+std::size_t Largura(std::string_view texto) {
+  return static_cast<std::size_t>(std::count_if(
+      texto.begin(), texto.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+// The command and its synopsis, then the description in a column of its
+// own, wrapped to the terminal's customary 80 columns.
+std::string Linha(std::string_view nome, std::string_view sinopse,
+                  std::string_view descricao) {
+  constexpr std::size_t kColuna = 28;
+  constexpr std::size_t kFim = 79;
+  std::string texto = "  " + std::string(nome);
+  if (!sinopse.empty()) texto += " " + std::string(sinopse);
+  std::size_t coluna = texto.size();
+  if (coluna + 1 > kColuna) {
+    texto += "\n";
+    coluna = 0;
+  }
+  bool inicioLinha = true;
+  while (!descricao.empty()) {
+    const std::size_t espaco = descricao.find(' ');
+    const std::string_view palavra = descricao.substr(0, espaco);
+    descricao.remove_prefix(espaco == std::string_view::npos ? descricao.size()
+                                                             : espaco + 1);
+    if (!inicioLinha && coluna + 1 + Largura(palavra) > kFim) {
+      texto += "\n";
+      coluna = 0;
+      inicioLinha = true;
+    }
+    if (inicioLinha) {
+      texto += std::string(kColuna - coluna, ' ');
+      coluna = kColuna;
+    } else {
+      texto += ' ';
+      ++coluna;
+    }
+    texto += palavra;
+    coluna += Largura(palavra);
+    inicioLinha = false;
+  }
+  return texto + "\n";
+}
+
+}  // namespace
+
+std::string TextoAjuda() {
+  std::string texto = kInicio;
+  for (const Comando* c : Comandos()) {
+    std::string descricao =
+        std::string(c->descricao) + " (" + std::string(c->exportacao) + ")";
+    texto += Linha(c->nome, c->sinopse, descricao);
+  }
+  texto += "\nGrafias antigas, mantidas:\n";
+  for (const Apelido& a : Apelidos()) {
+    std::string alvo = "= " + std::string(a.alvo);
+    if (a.codigoPosicional) alvo += " com o código como argumento";
+    texto += Linha(a.nome, a.sinopse, alvo);
+  }
+  return texto + kOpcoes;
+}
+
+}  // namespace satctl

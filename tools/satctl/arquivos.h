@@ -1,0 +1,20 @@
+// The files satctl reads (the documents it sends) and writes (the decoded
+// document).
+#pragma once
+
+#include <string>
+
+namespace satctl {
+
+// The whole file, or standard input for "-". The library takes texts that
+// end at a zero byte, so a file holding one is refused rather than cut.
+// False with a message in *erro.
+bool LeArquivoEntrada(const std::string& caminho, std::string* conteudo,
+                      std::string* erro);
+
+// Writes `conteudo` byte for byte, replacing the file. False with a message
+// in *erro.
+bool GravaArquivo(const std::string& caminho, const std::string& conteudo,
+                  std::string* erro);
+
+}  // namespace satctl

@@ -1,0 +1,28 @@
+// satctl's exit status.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "comandos.h"
+
+namespace satctl {
+
+enum CodigoSaida : int {
+  kSaidaSucesso = 0,      // the device's success code (XX000)
+  kSaidaDispositivo = 1,  // the device answered with another code
+  kSaidaUso = 2,          // bad options or arguments, unreadable input file
+  kSaidaTransporte = 3,   // CodigoErro's code not 0: port, time limit, write,
+                          // or a request refused before it was sent
+  kSaidaLocal = 4,        // satctl's own work failed: output file, simulator,
+                          // port directory
+};
+
+// The exit status for the reply of `comando`, given CodigoErro's code: a
+// transport failure when that code is not 0; success when the result code
+// (second field) is the family's XX000, or, for a stored reply, any five
+// digits ending in 000; a device error otherwise.
+CodigoSaida SaidaDaResposta(const Comando& comando, std::string_view resposta,
+                            std::int32_t codigoErro);
+
+}  // namespace satctl

@@ -1,0 +1,27 @@
+// The output: the fields by name, the reply as it came (--bruto), or one
+// JSON object (--json). Every text is converted from Latin-1 to UTF-8.
+#pragma once
+
+#include <string>
+
+#include "resultado.h"
+
+namespace satctl {
+
+enum class Formato { nomes, bruto, json };
+
+// One "name: value" line per field, aligned, then CodigoErro's code and
+// message (its continuation lines indented); control characters escaped. A
+// port map is a table of serial numbers and ports.
+std::string FormataNomes(const Resultado& resultado);
+
+// The reply text on one line, unchanged but for the code page.
+std::string FormataBruto(const Resultado& resultado);
+
+// {"<name>":"<value>",...,"CodigoErro":<code>,"mensagemErro":"<text>"}; a
+// port map is {"portas":[{"numeroSerie":"...","porta":"..."},...]}.
+std::string FormataJson(const Resultado& resultado);
+
+std::string Formata(const Resultado& resultado, Formato formato);
+
+}  // namespace satctl
