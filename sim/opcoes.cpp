@@ -30,6 +30,11 @@ bool SoDigitos(const std::string& t) {
   return true;
 }
 
+// Not empty, and no '|': requests could not carry it.
+bool CodigoAceitavel(const std::string& t) {
+  return !t.empty() && t.find('|') == std::string::npos;
+}
+
 }  // namespace
 
 std::string TextoAjuda() {
@@ -99,7 +104,17 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       {"--codigo",
        [&](const std::string& v) {
          c.dispositivo.codigoAtivacao = v;
-         return v.find('|') == std::string::npos;
+         return CodigoAceitavel(v);
+       }},
+      {"--codigo-emergencia",
+       [&](const std::string& v) {
+         c.dispositivo.codigoEmergencia = v;
+         return CodigoAceitavel(v);
+       }},
+      {"--estado-arquivo",
+       [&](const std::string& v) {
+         c.dispositivo.arquivoEstado = v;
+         return !v.empty();
        }},
       {"--estado",
        [&](const std::string& v) {

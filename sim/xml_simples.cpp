@@ -53,6 +53,14 @@ std::optional<std::string> TextoElemento(std::string_view xml,
   return std::string(t);
 }
 
+std::string MontaElemento(std::string_view nome, std::string_view texto) {
+  std::string e;
+  e.reserve(2 * nome.size() + texto.size() + 5);
+  e.append("<").append(nome).append(">").append(texto);
+  e.append("</").append(nome).append(">");
+  return e;
+}
+
 std::string AtributosElemento(std::string_view xml, const ElementoXml& e,
                               std::string_view nome) {
   size_t de = e.inicio + 1 + nome.size();
@@ -61,6 +69,30 @@ std::string AtributosElemento(std::string_view xml, const ElementoXml& e,
   while (de < ate && Branco(xml[de])) ++de;
   while (ate > de && Branco(xml[ate - 1])) --ate;
   return std::string(xml.substr(de, ate - de));
+}
+
+std::optional<std::string> ValorAtributo(std::string_view atributos,
+                                         std::string_view nome) {
+  size_t i = 0;
+  while (i < atributos.size()) {
+    while (i < atributos.size() && Branco(atributos[i])) ++i;
+    const size_t inicioNome = i;
+    while (i < atributos.size() && atributos[i] != '=' && !Branco(atributos[i]))
+      ++i;
+    const std::string_view n = atributos.substr(inicioNome, i - inicioNome);
+    while (i < atributos.size() && Branco(atributos[i])) ++i;
+    if (i >= atributos.size() || atributos[i] != '=') return std::nullopt;
+    ++i;
+    while (i < atributos.size() && Branco(atributos[i])) ++i;
+    if (i >= atributos.size() || (atributos[i] != '"' && atributos[i] != '\''))
+      return std::nullopt;
+    const char aspas = atributos[i++];
+    const size_t fim = atributos.find(aspas, i);
+    if (fim == std::string_view::npos) return std::nullopt;
+    if (n == nome) return std::string(atributos.substr(i, fim - i));
+    i = fim + 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace satsim
