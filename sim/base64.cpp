@@ -19,25 +19,24 @@ int Valor(char c) {
 }  // namespace
 
 std::string CodificaBase64(std::span<const uint8_t> bytes) {
-  std::string saida;
-  saida.reserve((bytes.size() + 2) / 3 * 4);
+  std::string saida((bytes.size() + 2) / 3 * 4, '=');
+  char* o = saida.data();
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const uint32_t v =
         uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-    saida.push_back(kAlfabeto[v >> 18]);
-    saida.push_back(kAlfabeto[(v >> 12) & 63]);
-    saida.push_back(kAlfabeto[(v >> 6) & 63]);
-    saida.push_back(kAlfabeto[v & 63]);
+    *o++ = kAlfabeto[v >> 18];
+    *o++ = kAlfabeto[(v >> 12) & 63];
+    *o++ = kAlfabeto[(v >> 6) & 63];
+    *o++ = kAlfabeto[v & 63];
   }
   const size_t resto = bytes.size() - i;
   if (resto > 0) {
     uint32_t v = uint32_t{bytes[i]} << 16;
     if (resto == 2) v |= uint32_t{bytes[i + 1]} << 8;
-    saida.push_back(kAlfabeto[v >> 18]);
-    saida.push_back(kAlfabeto[(v >> 12) & 63]);
-    saida.push_back(resto == 2 ? kAlfabeto[(v >> 6) & 63] : '=');
-    saida.push_back('=');
+    *o++ = kAlfabeto[v >> 18];
+    *o++ = kAlfabeto[(v >> 12) & 63];
+    if (resto == 2) *o = kAlfabeto[(v >> 6) & 63];
   }
   return saida;
 }

@@ -13,27 +13,28 @@ bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 std::optional<ElementoXml> AchaElemento(std::string_view xml,
                                         std::string_view nome, size_t de,
                                         size_t ate) {
-  ate = std::min(ate, xml.size());
+  // Every search stays inside [de, ate): an element that a parent lacks is
+  // looked for up to the parent's end, not the document's.
+  const std::string_view janela = xml.substr(0, std::min(ate, xml.size()));
   const std::string abertura = "<" + std::string(nome);
   const std::string fechamento = "</" + std::string(nome) + ">";
-  for (size_t p = xml.find(abertura, de);
-       p != std::string_view::npos && p < ate; p = xml.find(abertura, p + 1)) {
+  for (size_t p = janela.find(abertura, de); p != std::string_view::npos;
+       p = janela.find(abertura, p + 1)) {
     const size_t depois = p + abertura.size();
-    if (depois >= ate) return std::nullopt;
-    const char c = xml[depois];
+    if (depois >= janela.size()) return std::nullopt;
+    const char c = janela[depois];
     if (c != '>' && c != '/' && !Branco(c)) continue;
-    const size_t gt = xml.find('>', depois);
-    if (gt == std::string_view::npos || gt >= ate) return std::nullopt;
+    const size_t gt = janela.find('>', depois);
+    if (gt == std::string_view::npos) return std::nullopt;
     ElementoXml e;
     e.inicio = p;
     e.fimAbertura = gt + 1;
-    if (xml[gt - 1] == '/') {
+    if (janela[gt - 1] == '/') {
       e.inicioFechamento = e.fim = e.fimAbertura;
       return e;
     }
-    const size_t f = xml.find(fechamento, e.fimAbertura);
-    if (f == std::string_view::npos || f + fechamento.size() > ate)
-      return std::nullopt;
+    const size_t f = janela.find(fechamento, e.fimAbertura);
+    if (f == std::string_view::npos) return std::nullopt;
     e.inicioFechamento = f;
     e.fim = f + fechamento.size();
     return e;
