@@ -17,6 +17,13 @@
  * The library keeps one port, one reply buffer and one error record for the
  * whole process: call one command at a time.
  *
+ * Each reply has the field layout of its command, noted beside each export;
+ * a failure has the three fields above. Code page: the library's own
+ * messages are Latin-1; the device's texts reach the host as the device sent
+ * them (satsim sends Latin-1, which Windows-1252 hosts read unchanged). A
+ * Python ctypes host (restype c_void_p) reads a reply with
+ *   ctypes.string_at(lib.ConsultarSAT(n)).decode("cp1252")
+ *
  * A null text argument is taken as an empty text.
  */
 #ifndef SATQELMO_H
@@ -70,19 +77,117 @@ SATQELMO_EXPORT char* SATQELMO_API
 ConsultarStatusOperacional(int32_t numeroSessao, const char* codigoAtivacao);
 
 /* Submits a sale: the CF-e XML text is trimmed of its CFe start tag's
- * attributes, compressed and sent behind the activation code. The reply is the
- * device's six fields, each closed by '|', followed by the Base64 text of the
- * authorised CF-e; Base64ToAscii then gives the decoded CF-e. CodigoErro's
- * message is "Codigo: <result code>.\n<device message>".
+ * attributes, compressed and sent behind the activation code. On success the
+ * reply has the twelve fields
+ *   numeroSessao|EEEEE|CCCC|mensagem|cod|mensagemSEFAZ|arquivoCFeSAT|
+ *   timeStamp|chaveConsulta|valorTotalCFe|CPFCNPJValue|assinaturaQRCODE
+ * (the device's six fields, then the text the device sent compressed, which
+ * the library inflates); a refusal by the device has the first six fields.
+ * Base64ToAscii then gives the authorised CF-e decoded from arquivoCFeSAT
+ * alone: the library decodes the inflated text only up to its first '|', so
+ * that no byte follows the document's root element. CodigoErro's message is
+ * "Codigo: <EEEEE>.\n<mensagem>".
  *
- * A sale that cannot be compressed, or whose compressed form does not fit a
- * request frame (about 1.5 MiB), is not sent: the code is 1, the message is
+ * A sale that cannot be compressed, or whose request does not fit a frame
+ * (about 1.5 MiB compressed), is not sent: the code is 1, the message is
  * "Erro ao compactar os dados da venda." or "Requisi\xe7\xe3o maior que o
  * tamanho m\xe1ximo de um quadro." (Latin-1), the reply is
- * "<session>|9999|<message>", and Base64ToAscii is empty. */
+ * "<session>|9999|<message>", and Base64ToAscii is empty. So is a sale for
+ * which the library cannot allocate its working memory (code 1, "Mem\xf3ria
+ * insuficiente para a comunica\xe7\xe3o."). */
 SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(int32_t numeroSessao,
                                                     const char* codigoAtivacao,
                                                     const char* dadosVenda);
+
+/* The administration and test commands. Each sends its arguments as given,
+ * separated by '|' (texts unchanged, integers in decimal), waits at most its
+ * time limit, and returns the device's reply in the layout noted beside it
+ * (fields separated by '|'; EEEEE is the result code). After a successful
+ * exchange CodigoErro's message is "Codigo: <EEEEE>.\n<third field>" unless
+ * noted otherwise (a result code longer than 27 characters, or 279 where
+ * noted, composes no message). Activation codes, and the new code and its
+ * confirmation, never reach the log or the trace: they show as "********". */
+
+/* 6 fields: session|EEEEE|mensagem|cod|mensagemSEFAZ|CSR. Sends
+ * "<tipo>|<codigo>|<cnpj>|<uf as two digits>"; 5 minutes. */
+SATQELMO_EXPORT char* SATQELMO_API AtivarSAT(int32_t numeroSessao,
+                                             int32_t subComando,
+                                             const char* codigoAtivacao,
+                                             const char* cnpj,
+                                             int32_t codigoUF);
+
+/* 6 fields: session|EEEEE|CCCC|mensagem|cod|mensagemSEFAZ (so the message
+ * reads "Codigo: <EEEEE>.\n<CCCC>"); 15 minutes. */
+SATQELMO_EXPORT char* SATQELMO_API
+AssociarAssinatura(int32_t numeroSessao, const char* codigoAtivacao,
+                   const char* cnpj, const char* assinatura);
+
+/* 5 fields; 30 minutes. */
+SATQELMO_EXPORT char* SATQELMO_API
+AtualizarSoftwareSAT(int32_t numeroSessao, const char* codigoAtivacao);
+
+/* 5 fields; 5 minutes. Result codes of up to 279 characters. */
+SATQELMO_EXPORT char* SATQELMO_API BloquearSAT(int32_t numeroSessao,
+                                               const char* codigoAtivacao);
+
+/* 5 fields; 20 seconds. Result codes of up to 279 characters. */
+SATQELMO_EXPORT char* SATQELMO_API DesbloquearSAT(int32_t numeroSessao,
+                                                  const char* codigoAtivacao);
+
+/* Cancels the last sale, given its key ("CFe" and 44 digits) and the
+ * cancellation document. 12 fields as for a sale, arquivoCFeSAT being the
+ * Base64 CFeCanc document; a refusal has 6. The message is
+ * "Codigo: <EEEEE>.\n<mensagem>" (fourth field) whatever the exchange gave.
+ * When the reply holds "7000" anywhere, Base64ToAscii gives the decoded
+ * seventh field alone; otherwise it is empty. 10 seconds. */
+SATQELMO_EXPORT char* SATQELMO_API
+CancelarUltimaVenda(int32_t numeroSessao, const char* codigoAtivacao,
+                    const char* chave, const char* dadosCancelamento);
+
+/* 5 fields; 5 minutes. Result codes of up to 279 characters. */
+SATQELMO_EXPORT char* SATQELMO_API ComunicarCertificadoICPBRASIL(
+    int32_t numeroSessao, const char* codigoAtivacao, const char* certificado);
+
+/* 5 fields; 20 seconds. Result codes of up to 279 characters. */
+SATQELMO_EXPORT char* SATQELMO_API
+ConfigurarInterfaceDeRede(int32_t numeroSessao, const char* codigoAtivacao,
+                          const char* dadosConfiguracao);
+
+/* The stored reply of an earlier session, as that command returned it
+ * (plain text), or 5 fields for an unknown session. Sends the queried number
+ * as six digits. CodigoErro's message stays empty. 20 seconds. */
+SATQELMO_EXPORT char* SATQELMO_API ConsultarNumeroSessao(
+    int32_t numeroSessao, const char* codigoAtivacao, int32_t sessaoConsultada);
+
+/* 6 fields: session|EEEEE|mensagem|cod|mensagemSEFAZ|arquivoLog. The message
+ * is composed whatever the exchange gave (after a time-out it reads
+ * "Codigo: 9999.\n<transport message>"). When the reply holds "15000"
+ * anywhere, Base64ToAscii gives the decoded sixth field alone (the device's
+ * log); otherwise it is empty. 20 seconds. */
+SATQELMO_EXPORT char* SATQELMO_API ExtrairLogs(int32_t numeroSessao,
+                                               const char* codigoAtivacao);
+
+/* 9 fields: session|EEEEE|mensagem|cod|mensagemSEFAZ|arquivoCFeBase64|
+ * timeStamp|numDocFiscal|chaveConsulta. 20 seconds. */
+SATQELMO_EXPORT char* SATQELMO_API TesteFimAFim(int32_t numeroSessao,
+                                                const char* codigoAtivacao,
+                                                const char* dadosVenda);
+
+/* Sends "TrocarCodigoDeAtivacaoSAT" with "<codigo>|<opcao>|<novo>|
+ * <confirmacao>": option 1 with the activation code, 2 with the emergency
+ * code. 5 fields; 2 minutes. */
+SATQELMO_EXPORT char* SATQELMO_API TrocarCodigoDeAtivacao(
+    int32_t numeroSessao, const char* codigoAtivacao, int32_t opcao,
+    const char* novoCodigo, const char* confirmacaoNovoCodigo);
+
+/* The stored reply of the last sale or cancellation, in its own layout
+ * (plain text), or 5 fields when there is none. For a stored sale or
+ * cancellation the message is "Codigo: <EEEEE>.\n<mensagem>" (fourth field);
+ * for a successful one (06000, 07000) Base64ToAscii gives its decoded
+ * document, otherwise it is empty. Result codes of up to 279 characters.
+ * 20 seconds. */
+SATQELMO_EXPORT char* SATQELMO_API
+ConsultarUltimaSessaoFiscal(int32_t numeroSessao, const char* codigoAtivacao);
 
 /* The document decoded by the last sale, cancellation or log extraction: a
  * 2 MiB buffer, zero after the decoded bytes. */

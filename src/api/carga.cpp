@@ -1,4 +1,5 @@
 // What happens when the library is loaded into a process and unloaded.
+#include "api/blocos_venda.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
@@ -11,4 +12,5 @@ void CarregaBiblioteca() {
 void DescarregaBiblioteca() {
   if (EstadoPorta.HandlePorta != kSemPorta) FechaPorta();
   LiberaBuffersTransporte();
+  LiberaBlocosVenda();
 }

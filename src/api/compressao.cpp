@@ -19,5 +19,5 @@ std::int32_t DescomprimeDados(const std::uint8_t* origem,
   uLong consumidos = static_cast<uLong>(disponivel);
   // uncompress2 takes only what the stream holds, whatever follows it.
   uncompress2(destino, &tamanho, origem, &consumidos);
-  return 0;
+  return static_cast<std::int32_t>(tamanho);
 }

@@ -15,7 +15,7 @@ std::int32_t ComprimeDados(const char* texto, std::uint8_t* destino);
 // Inflates the zlib stream at `origem` (at most `disponivel` bytes; the
 // stream's own end stops it) into `destino` (2 MiB, zero-filled by the
 // caller). Whatever came out before a failure stays; the last byte of
-// `destino` is never written, so it always holds a terminated text.
-// Returns 0.
+// `destino` is never written. Returns the count of bytes written, so that a
+// caller that reuses `destino` without clearing it can terminate the text.
 std::int32_t DescomprimeDados(const std::uint8_t* origem,
                               std::size_t disponivel, std::uint8_t* destino);

@@ -1,8 +1,5 @@
 #include "api/padrao_comando.h"
 
-#include <memory>
-#include <new>
-
 #include "api/buffer_retorno.h"
 #include "api/log.h"
 #include "api/status_erro.h"
@@ -10,14 +7,9 @@
 
 void PosProcessamentoPadrao(std::size_t capacidadeCodigo) {
   if (StatusErro.codigo != kCodigoSucesso) return;
-  std::unique_ptr<char[]> codigo(new (std::nothrow) char[capacidadeCodigo]());
-  std::unique_ptr<char[]> mensagem(
-      new (std::nothrow) char[kTamanhoTextoMensagem]());
-  if (!codigo || !mensagem) return;
-  const CampoVarrido campos[] = {{codigo.get(), capacidadeCodigo},
-                                 {mensagem.get(), kTamanhoTextoMensagem}};
+  CampoVarrido campos[] = {{capacidadeCodigo}, {kTamanhoTextoMensagem}};
   if (VarreCampos(BufferRetorno, campos) >= 2)
-    ComponhaMensagemStatus(codigo.get(), mensagem.get());
+    ComponhaMensagemStatus(campos[0].valor, campos[1].valor);
 }
 
 void ExecutaComando(const char* comando, std::int32_t sessao,

@@ -3,20 +3,24 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
-// Where one scanned field goes: a zero-filled text of `capacidade` bytes.
+// One field the scan reads: at most `capacidade` - 1 characters (the size of
+// the text that would hold it). `valor` points into the scanned text, so
+// the scan needs no storage of its own; it stays empty when the field was
+// not read.
 struct CampoVarrido {
-  char* destino;
   std::size_t capacidade;
+  std::string_view valor{};
 };
 
-// Skips the first field, then reads one field into each destination in turn,
-// each field being one or more characters up to the next '|' and each being
+// Skips the first field, then reads one field into each entry in turn, each
+// field being one or more characters up to the next '|' and each being
 // closed by a '|' before the next is read. Stops at an empty field, at the
-// end of the text, or at a field that does not fit its destination (not
-// stored). Returns the count of fields stored.
-int VarreCampos(const char* texto, std::span<const CampoVarrido> campos);
+// end of the text, or at a field that does not fit its capacity (not read).
+// Returns the count of fields read.
+int VarreCampos(const char* texto, std::span<CampoVarrido> campos);
 
 // Writes StatusErro's message as "Codigo: <codigo>.\n<mensagem>", cut at 799
 // characters; the code stays.
-void ComponhaMensagemStatus(const char* codigo, const char* mensagem);
+void ComponhaMensagemStatus(std::string_view codigo, std::string_view mensagem);

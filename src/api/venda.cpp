@@ -1,12 +1,13 @@
 // EnviarDadosVenda: the sale goes out compressed behind the activation code,
 // and the receipt in the reply comes back inflated and decoded.
+#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 
+#include "api/blocos_venda.h"
 #include "api/buffer_retorno.h"
 #include "api/compressao.h"
+#include "api/documento.h"
 #include "api/log.h"
 #include "api/status_erro.h"
 #include "api/texto.h"
@@ -21,16 +22,10 @@ namespace {
 constexpr std::int32_t kLimiteVenda = 8000;
 constexpr std::size_t kTamanhoCodigo = 28;
 constexpr std::size_t kTamanhoTerceiro = 100;
-constexpr std::size_t kTamanhoBloco = 2097152;
+constexpr char kComandoVenda[] = "EnviarDadosVenda";
 
 constexpr char kMensagemFalhaCompressao[] =
     "Erro ao compactar os dados da venda.";
-
-using Bloco = std::unique_ptr<std::uint8_t[]>;
-
-Bloco NovoBloco() {
-  return Bloco(new (std::nothrow) std::uint8_t[kTamanhoBloco]());
-}
 
 // Removes what follows the first "CFe" up to the next '>', which strips the
 // attributes of the CFe start tag. A text with no '>' after it is left whole.
@@ -46,28 +41,20 @@ void AparaVenda(std::string& venda) {
 // Status message from the reply's second and fourth fields, whatever the
 // exchange gave.
 void ComponhaMensagemVenda() {
-  char codigo[kTamanhoCodigo] = {};
-  char terceiro[kTamanhoTerceiro] = {};
-  std::unique_ptr<char[]> mensagem(new (std::nothrow) char[kTamanhoBloco]());
-  if (!mensagem) return;
-  const CampoVarrido campos[] = {{codigo, sizeof codigo},
-                                 {terceiro, sizeof terceiro},
-                                 {mensagem.get(), kTamanhoBloco}};
+  CampoVarrido campos[] = {
+      {kTamanhoCodigo}, {kTamanhoTerceiro}, {kTamanhoBufferRetorno}};
   VarreCampos(BufferRetorno, campos);
-  ComponhaMensagemStatus(codigo, mensagem.get());
+  ComponhaMensagemStatus(campos[0].valor, campos[2].valor);
 }
 
 // After the sixth '|' the device sends a 4-byte length and a zlib stream of
-// the Base64 receipt: the reply keeps its six fields followed by the
-// inflated text, which is also decoded for Base64ToAscii.
+// the rest of its reply (the Base64 receipt and the fields after it): the
+// reply keeps its six fields followed by the inflated text, and the receipt
+// alone is decoded for Base64ToAscii.
 void TrataDocumento() {
-  Bloco inflado = NovoBloco();
-  if (!inflado) return;
-  char* p = BufferRetorno;
-  for (int i = 0; i < 6 && p != nullptr; ++i) {
-    p = std::strchr(p, '|');
-    if (p != nullptr) ++p;
-  }
+  char* const inflado = reinterpret_cast<char*>(BlocosVenda.inflado);
+  inflado[0] = '\0';
+  char* p = const_cast<char*>(AposSeparador(BufferRetorno, 6));
   if (p != nullptr) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(p);
     const std::size_t resto = BufferRetorno + kTamanhoBufferRetorno - p;
@@ -75,17 +62,19 @@ void TrataDocumento() {
     for (std::size_t i = 0; i < 4 && i < resto; ++i)
       m |= std::uint32_t{bytes[i]} << 8 * i;
     if (m != 0) {
-      if (resto > 4) DescomprimeDados(bytes + 4, resto - 4, inflado.get());
+      std::int32_t n = 0;
+      if (resto > 4)
+        n = DescomprimeDados(bytes + 4, resto - 4, BlocosVenda.inflado);
+      inflado[n] = '\0';
       *p = '\0';
     }
     const std::size_t ocupado = p - BufferRetorno;
-    const char* texto = reinterpret_cast<const char*>(inflado.get());
     const std::size_t n =
-        ComprimentoLimitado(texto, kTamanhoBufferRetorno - 1 - ocupado);
-    std::memcpy(p, texto, n);
+        ComprimentoLimitado(inflado, kTamanhoBufferRetorno - 1 - ocupado);
+    std::memcpy(p, inflado, n);
     p[n] = '\0';
   }
-  DecodificaBase64(reinterpret_cast<const char*>(inflado.get()));
+  DecodificaCampoDocumento(inflado);
   GravaLog(BufferRetorno);
 }
 
@@ -93,32 +82,34 @@ void TrataDocumento() {
 // it; false when it was refused before anything was sent.
 bool EnviaVenda(std::int32_t sessao, const char* codigoAtivacao,
                 const std::string& venda) {
-  Bloco compactada = NovoBloco();
-  Bloco payload = NovoBloco();
-  if (!compactada || !payload) {
+  if (!ReservaBlocosVenda()) {
     RecusaComando(sessao, BufferRetorno, kMensagemSemMemoria);
     return false;
   }
-  const std::int32_t n = ComprimeDados(venda.c_str(), compactada.get());
+  const std::int32_t n = ComprimeDados(venda.c_str(), BlocosVenda.compactada);
   GravaLog(venda.c_str());
   if (n < 0) {
     RecusaComando(sessao, BufferRetorno, kMensagemFalhaCompressao);
     return false;
   }
+  // The whole request, with the prefix the exchange puts in front, must fit
+  // a frame; checked here so that a refusal is the only outcome.
   const std::size_t tamanhoCodigo = std::strlen(codigoAtivacao);
   const std::size_t total = tamanhoCodigo + 1 + 4 + static_cast<std::size_t>(n);
-  if (total > kMaximoPayloadRequisicao) {
+  const std::size_t prefixo = static_cast<std::size_t>(
+      std::snprintf(nullptr, 0, "%06d|%s|", sessao, kComandoVenda));
+  if (total > kMaximoPayloadRequisicao - prefixo) {
     RecusaComando(sessao, BufferRetorno, kMensagemRequisicaoGrande);
     return false;
   }
-  std::uint8_t* q = payload.get();
+  std::uint8_t* q = BlocosVenda.payload;
   std::memcpy(q, codigoAtivacao, tamanhoCodigo);
   q[tamanhoCodigo] = '|';
   for (int i = 0; i < 4; ++i)
     q[tamanhoCodigo + 1 + i] = static_cast<std::uint8_t>(n >> 8 * i);
-  std::memcpy(q + tamanhoCodigo + 5, compactada.get(), n);
+  std::memcpy(q + tamanhoCodigo + 5, BlocosVenda.compactada, n);
   const TrechoSecreto segredos[] = {{0, tamanhoCodigo}};
-  EnviaComando("EnviarDadosVenda", sessao, reinterpret_cast<const char*>(q),
+  EnviaComando(kComandoVenda, sessao, reinterpret_cast<const char*>(q),
                BufferRetorno, kLimiteVenda, static_cast<std::int32_t>(total),
                segredos);
   return true;

@@ -47,13 +47,18 @@ const unsigned char* GuardaBufferDecodificado() { return Area.guarda; }
 
 std::size_t DecodificaBase64(const char* texto) {
   if (texto == nullptr) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(texto);
+  return DecodificaBase64(std::string_view(texto));
+}
+
+std::size_t DecodificaBase64(std::string_view texto) {
+  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+  const auto* const fim = p + texto.size();
   std::size_t posicao = 0;
-  while (*p != '\0') {
+  while (p != fim) {
     // One group: up to four data characters, non-data ones skipped.
     unsigned s[4] = {0, 0, 0, 0};
     std::size_t k = 0;
-    while (k < 4 && *p != '\0') {
+    while (k < 4 && p != fim) {
       const std::int8_t valor = kTabelaBase64[*p++];
       if (valor != kNaoDado) s[k++] = static_cast<unsigned>(valor);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 inline constexpr std::size_t kTamanhoBufferDecodificado = 2097152;
 
@@ -21,6 +22,8 @@ void LimpaBufferDecodificado();
 // buffer: whatever would decode past it is dropped. Returns the number of
 // bytes written.
 std::size_t DecodificaBase64(const char* texto);
+// The same over the bytes of `texto`, which need no terminator.
+std::size_t DecodificaBase64(std::string_view texto);
 
 // Bytes laid right behind the buffer that the decoder never writes; tests
 // check them to prove the bound holds.

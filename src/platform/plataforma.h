@@ -123,6 +123,12 @@ void PlataformaRastro(const char* texto);
 // documented call (GlobalFree on Windows, free on POSIX). Null on failure.
 void* PlataformaAlocaBlocoHost(std::size_t n);
 
+// A zero-filled block of the core's own working memory, released with
+// PlataformaLiberaBloco. Null when it cannot be had. Untouched pages of a
+// large block cost no resident memory.
+void* PlataformaAlocaZerado(std::size_t n);
+void PlataformaLiberaBloco(void* bloco);
+
 // Called by the platform's entry point (DllMain, or the shared object's
 // constructor and destructor); defined by the core.
 void CarregaBiblioteca();

@@ -42,7 +42,26 @@ bool Biblioteca::Carrega(const std::string& diretorio) {
          Busca(modulo, EnviarDadosVenda, "EnviarDadosVenda") &&
          Busca(modulo, Base64ToAscii, "Base64ToAscii") &&
          Busca(modulo, GeraNumeroSessao, "GeraNumeroSessao") &&
-         Busca(modulo, ConfiguraTimeout, "ConfiguraTimeout");
+         Busca(modulo, ConfiguraTimeout, "ConfiguraTimeout") && BuscaComandos();
+}
+
+bool Biblioteca::BuscaComandos() {
+  return Busca(modulo, AssociarAssinatura, "AssociarAssinatura") &&
+         Busca(modulo, AtivarSAT, "AtivarSAT") &&
+         Busca(modulo, AtualizarSoftwareSAT, "AtualizarSoftwareSAT") &&
+         Busca(modulo, BloquearSAT, "BloquearSAT") &&
+         Busca(modulo, CancelarUltimaVenda, "CancelarUltimaVenda") &&
+         Busca(modulo, ComunicarCertificadoICPBRASIL,
+               "ComunicarCertificadoICPBRASIL") &&
+         Busca(modulo, ConfigurarInterfaceDeRede,
+               "ConfigurarInterfaceDeRede") &&
+         Busca(modulo, ConsultarNumeroSessao, "ConsultarNumeroSessao") &&
+         Busca(modulo, DesbloquearSAT, "DesbloquearSAT") &&
+         Busca(modulo, ExtrairLogs, "ExtrairLogs") &&
+         Busca(modulo, TesteFimAFim, "TesteFimAFim") &&
+         Busca(modulo, TrocarCodigoDeAtivacao, "TrocarCodigoDeAtivacao") &&
+         Busca(modulo, ConsultarUltimaSessaoFiscal,
+               "ConsultarUltimaSessaoFiscal");
 }
 
 void Biblioteca::Descarrega() {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ambiente.h"
 #include "venda_exemplo.h"
@@ -33,6 +34,17 @@ std::string VendaNoQuadro(const std::vector<uint8_t>& quadro,
   return texto;
 }
 
+std::vector<std::string> Campos(const std::string& resposta) {
+  std::vector<std::string> campos(1);
+  for (char c : resposta) {
+    if (c == '|')
+      campos.emplace_back();
+    else
+      campos.back() += c;
+  }
+  return campos;
+}
+
 class VendaTeste : public Ambiente {};
 
 TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
@@ -44,18 +56,33 @@ TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
       lib_.EnviarDadosVenda(9, "12345678", venda.c_str());
   EXPECT_EQ(lib_.Codigo(), 0);
   EXPECT_EQ(lib_.Mensagem(), "Codigo: 06000.\n" + kEmitida);
-  const std::string campos = "000009|06000|0000|" + kEmitida + "|||";
-  ASSERT_EQ(resposta.substr(0, campos.size()), campos);
-  const std::string base64 = resposta.substr(campos.size());
-  EXPECT_EQ(
-      base64.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
-      std::string::npos);
+  // The host gets the twelve fields of a sale.
+  const std::vector<std::string> campos = Campos(resposta);
+  ASSERT_EQ(campos.size(), 12u) << resposta.substr(0, 200);
+  const std::vector<std::string> inicio(campos.begin(), campos.begin() + 6);
+  EXPECT_EQ(inicio, (std::vector<std::string>{"000009", "06000", "0000",
+                                              kEmitida, "", ""}));
+  EXPECT_EQ(campos[6].find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                "0123456789+/="),
+            std::string::npos);
   auto autorizada = sat.UltimaVenda();
   ASSERT_TRUE(autorizada.has_value());
-  EXPECT_EQ(std::string(lib_.Base64ToAscii()), autorizada->xml);
-  EXPECT_NE(autorizada->xml.find("Id=\"CFe" + autorizada->chave + "\""),
+  // The receipt alone: it ends exactly with its root element.
+  const std::string cfe = lib_.Base64ToAscii();
+  EXPECT_EQ(cfe, autorizada->xml);
+  ASSERT_GE(cfe.size(), 6u);
+  EXPECT_EQ(cfe.substr(cfe.size() - 6), "</CFe>");
+  // The later fields agree with the receipt.
+  EXPECT_EQ(campos[8], "CFe" + autorizada->chave);
+  EXPECT_NE(cfe.find("Id=\"" + campos[8] + "\""), std::string::npos);
+  EXPECT_NE(cfe.find("<vCFe>" + campos[9] + "</vCFe>"), std::string::npos);
+  EXPECT_EQ(campos[7].size(), 14u);
+  EXPECT_NE(cfe.find("<dEmi>" + campos[7].substr(0, 8) + "</dEmi>"),
             std::string::npos);
+  EXPECT_NE(cfe.find("<hEmi>" + campos[7].substr(8) + "</hEmi>"),
+            std::string::npos);
+  EXPECT_FALSE(campos[11].empty());
   // The sale went out with its CFe start tag stripped of its attributes.
   std::string aparada = venda;
   aparada.replace(aparada.find("<CFe versao=\"0.07\">"), 19, "<CFe>");
@@ -96,6 +123,7 @@ TEST_F(VendaTeste, RecusasDoDispositivo) {
     const std::string resposta = lib_.EnviarDadosVenda(1, c.codigo, c.venda);
     EXPECT_EQ(lib_.Codigo(), 0);
     EXPECT_EQ(resposta.substr(7, 6), std::string(c.resultado) + "|");
+    EXPECT_EQ(Campos(resposta).size(), 6u) << resposta;
     EXPECT_EQ(lib_.Mensagem().substr(0, 15),
               "Codigo: " + std::string(c.resultado) + ".\n");
     EXPECT_STREQ(lib_.Base64ToAscii(), "");

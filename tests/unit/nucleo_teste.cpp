@@ -35,6 +35,32 @@ std::string QuadroDados(const std::string& payload, std::uint8_t sequencia,
   return q;
 }
 
+std::string Base64(const std::string& bytes) {
+  static const char* a =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string s;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    unsigned v = (unsigned char)bytes[i] << 16 |
+                 (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+    for (int k = 3; k >= 0; --k) s += a[(v >> 6 * k) & 63];
+  }
+  if (bytes.size() - i == 1) {
+    unsigned v = (unsigned char)bytes[i] << 16;
+    s += a[v >> 18];
+    s += a[(v >> 12) & 63];
+    s += "==";
+  } else if (bytes.size() - i == 2) {
+    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1]
+                                                     << 8;
+    s += a[v >> 18];
+    s += a[(v >> 12) & 63];
+    s += a[(v >> 6) & 63];
+    s += '=';
+  }
+  return s;
+}
+
 std::string QuadroRequisicaoEsperado(const std::string& payload,
                                      std::uint8_t sequencia) {
   std::string q = {'\x01', static_cast<char>(sequencia), '\0', '\0'};

@@ -18,6 +18,9 @@ std::string QuadroDados(const std::string& payload, std::uint8_t sequencia = 0,
 std::string QuadroRequisicaoEsperado(const std::string& payload,
                                      std::uint8_t sequencia);
 
+// The standard Base64 text of `bytes`, padded.
+std::string Base64(const std::string& bytes);
+
 // A small deterministic generator for the tests that try many random inputs.
 class Sorteio {
  public:

@@ -143,3 +143,10 @@ std::uint32_t PlataformaIdProcesso() { return 4242; }
 void PlataformaRastro(const char* texto) { roteiro.rastro += texto; }
 
 void* PlataformaAlocaBlocoHost(std::size_t n) { return std::calloc(n, 1); }
+
+void* PlataformaAlocaZerado(std::size_t n) {
+  if (Falha("aloca")) return nullptr;
+  return std::calloc(n, 1);
+}
+
+void PlataformaLiberaBloco(void* bloco) { std::free(bloco); }

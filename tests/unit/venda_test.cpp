@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -35,32 +36,6 @@ std::string Infla(const std::string& stream) {
       Z_OK);
   saida.resize(n);
   return saida;
-}
-
-std::string Base64(const std::string& bytes) {
-  static const char* a =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string s;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (unsigned char)bytes[i] << 16 |
-                 (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
-    for (int k = 3; k >= 0; --k) s += a[(v >> 6 * k) & 63];
-  }
-  if (bytes.size() - i == 1) {
-    unsigned v = (unsigned char)bytes[i] << 16;
-    s += a[v >> 18];
-    s += a[(v >> 12) & 63];
-    s += "==";
-  } else if (bytes.size() - i == 2) {
-    unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1]
-                                                     << 8;
-    s += a[v >> 18];
-    s += a[(v >> 12) & 63];
-    s += a[(v >> 6) & 63];
-    s += '=';
-  }
-  return s;
 }
 
 std::string U32(std::uint32_t v) {
@@ -260,6 +235,89 @@ TEST_F(VendaTeste, TextosNulos) {
   Responde("000001|06000|0000|ok|||" + U32(0));
   EnviarDadosVenda(1, nullptr, nullptr);
   EXPECT_EQ(VendaEnviada(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::size_t ContaCampos(const std::string& resposta) {
+  return static_cast<std::size_t>(
+             std::count(resposta.begin(), resposta.end(), '|')) +
+         1;
+}
+
+TEST_F(VendaTeste, FluxoComORestoDaRespostaDaDozeCamposEODocumentoSozinho) {
+  const std::string cfe = "<CFe><infCFe Id=\"CFe35" + std::string(42, '1') +
+                          "\"><total><vCFe>10.50</vCFe></total></infCFe></CFe>";
+  const std::string campos = "000001|06000|0000|Emitido com sucesso|||";
+  const std::string resto = Base64(cfe) + "|20261222101500|CFe35" +
+                            std::string(42, '1') + "|10.50|12345678909|QRsig==";
+  Responde(campos + U32(99) + Comprime(resto));
+  const std::string resposta = EnviarDadosVenda(1, "12345678", "<CFe/>");
+  EXPECT_EQ(resposta, campos + resto);
+  EXPECT_EQ(ContaCampos(resposta), 12u);
+  EXPECT_EQ(Decodificado(), cfe);  // nothing after </CFe>
+}
+
+// A sale whose compressed request fits the sale's own room but not the frame
+// once the exchange's prefix is in front of it is refused like any other
+// request too large for a frame: its message stays, and the error reply is
+// logged once.
+TEST_F(VendaTeste, VendaQueSoNaoCabeComOPrefixoERecusadaUmaVez) {
+  const std::string codigo = "abc";
+  const std::size_t prefixo = std::strlen("000001|EnviarDadosVenda|");
+  const std::size_t maximo = 1577864 - 9;
+  // Random bytes compress to a size that grows with their length: the
+  // longest sale whose request still fits lands in the window the prefix
+  // makes.
+  const std::string aleatorio = TextoAleatorio(1600000);
+  auto total = [&](std::size_t n) {
+    uLongf tamanho = compressBound(n);
+    std::string saida(tamanho, '\0');
+    compress2(reinterpret_cast<Bytef*>(saida.data()), &tamanho,
+              reinterpret_cast<const Bytef*>(aleatorio.data()), n, 2);
+    return codigo.size() + 5 + tamanho;
+  };
+  std::size_t cabe = 1500000, naoCabe = aleatorio.size();
+  ASSERT_LE(total(cabe), maximo);
+  ASSERT_GT(total(naoCabe), maximo);
+  while (naoCabe - cabe > 1) {
+    const std::size_t meio = (cabe + naoCabe) / 2;
+    (total(meio) <= maximo ? cabe : naoCabe) = meio;
+  }
+  ASSERT_GT(total(cabe), maximo - prefixo);
+  const std::string venda = aleatorio.substr(0, cabe);
+  LigaLog();
+  EnviarDadosVenda(1, codigo.c_str(), venda.c_str());
+  EXPECT_TRUE(r().escritos.empty());
+  EXPECT_EQ(StatusErro.codigo, 1);
+  EXPECT_STREQ(StatusErro.mensagem, kMensagemRequisicaoGrande);
+  const std::string erro =
+      std::string("000001|9999|") + kMensagemRequisicaoGrande;
+  EXPECT_EQ(std::string(BufferRetorno), erro);
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), erro), 1);
+}
+
+TEST_F(VendaTeste, SemMemoriaParaOsBlocosRecusaSemEnviar) {
+  DescarregaBiblioteca();  // the blocks are made again on the next sale
+  CarregaBiblioteca();
+  r().falhas.insert("aloca");
+  Responde("000001|06000|0000|ok|||" + U32(0));
+  std::memset(BufferDecodificado(), 'x', 16);
+  EnviarDadosVenda(1, "abc", "<CFe/>");
+  EXPECT_TRUE(r().escritos.empty());
+  EXPECT_EQ(StatusErro.codigo, 1);
+  EXPECT_STREQ(StatusErro.mensagem, kMensagemSemMemoria);
+  EXPECT_EQ(std::string(BufferRetorno),
+            std::string("000001|9999|") + kMensagemSemMemoria);
+  EXPECT_EQ(Decodificado(), "");
+  // Once memory can be had again, the next sale goes out.
+  r().falhas.clear();
+  EnviarDadosVenda(1, "abc", "<CFe/>");
+  EXPECT_EQ(r().escritos.size(), 1u);
+  EXPECT_STREQ(StatusErro.mensagem, "Codigo: 06000.\nok");
 }
 
 }  // namespace

@@ -2,11 +2,32 @@
 
 #include <cstring>
 
-const char* const kNomesExportacoes[10] = {
-    "AbreSerialSAT",    "CloseSerial",   "CodigoErro",
-    "ArquivoLog",       "ConsultarSAT",  "ConsultarStatusOperacional",
-    "EnviarDadosVenda", "Base64ToAscii", "GeraNumeroSessao",
-    "ConfiguraTimeout"};
+const std::vector<const char*> kNomesExportacoes = {
+    "AbreSerialSAT",
+    "CloseSerial",
+    "CodigoErro",
+    "ArquivoLog",
+    "ConsultarSAT",
+    "ConsultarStatusOperacional",
+    "EnviarDadosVenda",
+    "Base64ToAscii",
+    "GeraNumeroSessao",
+    "ConfiguraTimeout",
+    // The administration and test commands.
+    "AssociarAssinatura",
+    "AtivarSAT",
+    "AtualizarSoftwareSAT",
+    "BloquearSAT",
+    "CancelarUltimaVenda",
+    "ComunicarCertificadoICPBRASIL",
+    "ConfigurarInterfaceDeRede",
+    "ConsultarNumeroSessao",
+    "DesbloquearSAT",
+    "ExtrairLogs",
+    "TesteFimAFim",
+    "TrocarCodigoDeAtivacao",
+    "ConsultarUltimaSessaoFiscal",
+};
 
 namespace {
 
@@ -19,6 +40,26 @@ bool Busca(HMODULE modulo, const char* nome, F& funcao, std::string& erro) {
   }
   funcao = reinterpret_cast<F>(reinterpret_cast<void*>(endereco));
   return true;
+}
+
+bool BuscaComandos(Biblioteca& dll, std::string& erro) {
+  HMODULE m = dll.modulo;
+  return Busca(m, "AssociarAssinatura", dll.AssociarAssinatura, erro) &&
+         Busca(m, "AtivarSAT", dll.AtivarSAT, erro) &&
+         Busca(m, "AtualizarSoftwareSAT", dll.AtualizarSoftwareSAT, erro) &&
+         Busca(m, "BloquearSAT", dll.BloquearSAT, erro) &&
+         Busca(m, "CancelarUltimaVenda", dll.CancelarUltimaVenda, erro) &&
+         Busca(m, "ComunicarCertificadoICPBRASIL",
+               dll.ComunicarCertificadoICPBRASIL, erro) &&
+         Busca(m, "ConfigurarInterfaceDeRede", dll.ConfigurarInterfaceDeRede,
+               erro) &&
+         Busca(m, "ConsultarNumeroSessao", dll.ConsultarNumeroSessao, erro) &&
+         Busca(m, "DesbloquearSAT", dll.DesbloquearSAT, erro) &&
+         Busca(m, "ExtrairLogs", dll.ExtrairLogs, erro) &&
+         Busca(m, "TesteFimAFim", dll.TesteFimAFim, erro) &&
+         Busca(m, "TrocarCodigoDeAtivacao", dll.TrocarCodigoDeAtivacao, erro) &&
+         Busca(m, "ConsultarUltimaSessaoFiscal",
+               dll.ConsultarUltimaSessaoFiscal, erro);
 }
 
 }  // namespace
@@ -42,7 +83,8 @@ bool AbreDll(Biblioteca& dll, std::string& erro) {
          Busca(m, "EnviarDadosVenda", dll.EnviarDadosVenda, erro) &&
          Busca(m, "Base64ToAscii", dll.Base64ToAscii, erro) &&
          Busca(m, "GeraNumeroSessao", dll.GeraNumeroSessao, erro) &&
-         Busca(m, "ConfiguraTimeout", dll.ConfiguraTimeout, erro);
+         Busca(m, "ConfiguraTimeout", dll.ConfiguraTimeout, erro) &&
+         BuscaComandos(dll, erro);
 }
 
 bool FechaDll(Biblioteca& dll) {

@@ -26,10 +26,35 @@ struct Biblioteca {
   char*(__stdcall* Base64ToAscii)() = nullptr;
   std::int32_t(__stdcall* GeraNumeroSessao)() = nullptr;
   void(__stdcall* ConfiguraTimeout)(std::int32_t) = nullptr;
+
+  // The administration and test commands.
+  char*(__stdcall* AssociarAssinatura)(std::int32_t, const char*, const char*,
+                                       const char*) = nullptr;
+  char*(__stdcall* AtivarSAT)(std::int32_t, std::int32_t, const char*,
+                              const char*, std::int32_t) = nullptr;
+  char*(__stdcall* AtualizarSoftwareSAT)(std::int32_t, const char*) = nullptr;
+  char*(__stdcall* BloquearSAT)(std::int32_t, const char*) = nullptr;
+  char*(__stdcall* CancelarUltimaVenda)(std::int32_t, const char*, const char*,
+                                        const char*) = nullptr;
+  char*(__stdcall* ComunicarCertificadoICPBRASIL)(std::int32_t, const char*,
+                                                  const char*) = nullptr;
+  char*(__stdcall* ConfigurarInterfaceDeRede)(std::int32_t, const char*,
+                                              const char*) = nullptr;
+  char*(__stdcall* ConsultarNumeroSessao)(std::int32_t, const char*,
+                                          std::int32_t) = nullptr;
+  char*(__stdcall* DesbloquearSAT)(std::int32_t, const char*) = nullptr;
+  char*(__stdcall* ExtrairLogs)(std::int32_t, const char*) = nullptr;
+  char*(__stdcall* TesteFimAFim)(std::int32_t, const char*,
+                                 const char*) = nullptr;
+  char*(__stdcall* TrocarCodigoDeAtivacao)(std::int32_t, const char*,
+                                           std::int32_t, const char*,
+                                           const char*) = nullptr;
+  char*(__stdcall* ConsultarUltimaSessaoFiscal)(std::int32_t,
+                                                const char*) = nullptr;
 };
 
 // Every export name, as hosts spell it.
-extern const char* const kNomesExportacoes[10];
+extern const std::vector<const char*> kNomesExportacoes;
 
 // Loads satqelmo.dll and fetches every export. False, with the reason, when
 // the DLL or one export is missing.

@@ -40,6 +40,8 @@ TEST_F(Exportacoes, CadaUmaRetiraSeusArgumentosDaPilha) {
   static const char kVenda[] =
       "<CFe><infCFe versaoDadosEnt=\"0.07\"></infCFe></CFe>";
   static const char kNomeLog[] = "";
+  static const char kErrado[] = "codigo-errado";
+  static const char kTexto[] = "x";
   char registro[804];
   const std::uint32_t porta = static_cast<std::uint32_t>(PortaSat());
   // The command exports run for real, against the SAT on the named port.
@@ -53,6 +55,24 @@ TEST_F(Exportacoes, CadaUmaRetiraSeusArgumentosDaPilha) {
       {"Base64ToAscii", {}},
       {"GeraNumeroSessao", {}},
       {"ConfiguraTimeout", {5000}},
+      // With a wrong activation code, so that the device's state stays.
+      {"AssociarAssinatura",
+       {4, Endereco(kErrado), Endereco(kTexto), Endereco(kTexto)}},
+      {"AtivarSAT", {5, 1, Endereco(kErrado), Endereco(kTexto), 35}},
+      {"AtualizarSoftwareSAT", {6, Endereco(kErrado)}},
+      {"BloquearSAT", {7, Endereco(kErrado)}},
+      {"CancelarUltimaVenda",
+       {8, Endereco(kErrado), Endereco(kTexto), Endereco(kTexto)}},
+      {"ComunicarCertificadoICPBRASIL",
+       {9, Endereco(kErrado), Endereco(kTexto)}},
+      {"ConfigurarInterfaceDeRede", {10, Endereco(kErrado), Endereco(kTexto)}},
+      {"ConsultarNumeroSessao", {11, Endereco(kErrado), 3}},
+      {"DesbloquearSAT", {12, Endereco(kErrado)}},
+      {"ExtrairLogs", {13, Endereco(kErrado)}},
+      {"TesteFimAFim", {14, Endereco(kErrado), Endereco(kTexto)}},
+      {"TrocarCodigoDeAtivacao",
+       {15, Endereco(kErrado), 1, Endereco(kTexto), Endereco(kTexto)}},
+      {"ConsultarUltimaSessaoFiscal", {16, Endereco(kErrado)}},
       {"CloseSerial", {}},
   };
   for (const Chamada& c : chamadas) {

@@ -90,17 +90,25 @@ TEST_F(Venda, VendaRealComOCFeAutorizadoDecodificado) {
   RegistroStatus status = LeStatus(dll);
   EXPECT_EQ(status.codigo, 0);
   EXPECT_EQ(status.mensagem, "Codigo: 06000.\n" + kEmitida);
-  // Six fields, each closed by '|', then the inflated Base64 text only.
-  const std::string campos = "000009|06000|0000|" + kEmitida + "|||";
-  ASSERT_EQ(resposta.substr(0, campos.size()), campos);
-  const std::string base64 = resposta.substr(campos.size());
+  // The twelve fields of a sale: the device's six, then the inflated text.
+  const std::vector<std::string> campos = CamposResposta(resposta);
+  ASSERT_EQ(campos.size(), 12u) << resposta.substr(0, 200);
+  EXPECT_EQ(resposta.substr(0, 18 + kEmitida.size() + 3),
+            "000009|06000|0000|" + kEmitida + "|||");
+  const std::string& base64 = campos[6];
   ASSERT_FALSE(base64.empty());
   EXPECT_EQ(base64.find_first_not_of(std::string(kBase64) + "="),
             std::string::npos);
 
+  // The receipt alone, ending at its root element, agreeing with the
+  // fields after it.
   const std::string cfe = dll.Base64ToAscii();
   EXPECT_EQ(cfe, DecodificaBase64(base64));
+  ASSERT_GE(cfe.size(), 6u);
+  EXPECT_EQ(cfe.substr(cfe.size() - 6), "</CFe>");
   EXPECT_TRUE(ChaveDeAcesso(IdInfCFe(cfe))) << IdInfCFe(cfe);
+  EXPECT_EQ(campos[8], IdInfCFe(cfe));
+  EXPECT_NE(cfe.find("<vCFe>" + campos[9] + "</vCFe>"), std::string::npos);
   for (int item : {1, 200})
     EXPECT_NE(cfe.find("A\xc7\xda"
                        "CAR com ma\xe7\xe3 n\xba " +
@@ -122,12 +130,11 @@ TEST_F(Venda, CodigoDeAtivacaoErradoDaSeisCamposSemDocumento) {
   dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
   const std::string resposta =
       dll.EnviarDadosVenda(4, "00000000", VendaExemplo(2).c_str());
-  // Six fields and nothing after the sixth '|' (a zero length there).
+  // Six fields, five '|', nothing after them.
   std::vector<std::string> campos = CamposResposta(resposta);
-  ASSERT_EQ(campos.size(), 7u) << resposta;
+  ASSERT_EQ(campos.size(), 6u) << resposta;
   EXPECT_EQ(campos[0], "000004");
   EXPECT_EQ(campos[1], "06001");
-  EXPECT_EQ(campos[6], "");
   RegistroStatus status = LeStatus(dll);
   EXPECT_EQ(status.codigo, 0);
   EXPECT_EQ(status.mensagem, "Codigo: 06001.\n" + campos[3]);

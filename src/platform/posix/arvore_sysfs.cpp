@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -51,14 +52,15 @@ std::string RaizSysfs() {
 bool ListaDiretorio(const std::string& diretorio,
                     std::vector<std::string>& nomes) {
   nomes.clear();
-  DIR* d = opendir(diretorio.c_str());
+  // Closed on every way out, an allocation failure included.
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(diretorio.c_str()),
+                                              closedir);
   if (d == nullptr) return false;
-  while (const dirent* e = readdir(d)) {
+  while (const dirent* e = readdir(d.get())) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
       continue;
     nomes.emplace_back(e->d_name);
   }
-  closedir(d);
   std::sort(nomes.begin(), nomes.end(),
             [](const std::string& a, const std::string& b) {
               return strverscmp(a.c_str(), b.c_str()) < 0;

@@ -41,18 +41,25 @@ bool LeNomePorta(HKEY chave, std::string& nome) {
   return true;
 }
 
+// Closes the device key on every way out, an allocation failure included.
+struct ChaveRegistro {
+  HKEY chave;
+  ~ChaveRegistro() {
+    if (chave != INVALID_HANDLE_VALUE) RegCloseKey(chave);
+  }
+};
+
 DispositivoPorta LeDispositivo(HDEVINFO lista, SP_DEVINFO_DATA* dados) {
   DispositivoPorta d;
   d.temIdInstancia = LeIdInstancia(lista, dados, d.idInstancia);
-  HKEY chave = SetupDiOpenDevRegKey(lista, dados, DICS_FLAG_GLOBAL, 0,
-                                    DIREG_DEV, KEY_READ);
-  d.chaveAbre = chave != INVALID_HANDLE_VALUE;
+  const ChaveRegistro chave{SetupDiOpenDevRegKey(lista, dados, DICS_FLAG_GLOBAL,
+                                                 0, DIREG_DEV, KEY_READ)};
+  d.chaveAbre = chave.chave != INVALID_HANDLE_VALUE;
   if (!d.chaveAbre) return d;
   d.temIdHardware =
       LePrimeiroTextoPropriedade(lista, dados, SPDRP_HARDWAREID,
                                  kTamanhoIdsHardware, d.primeiroIdHardware);
-  d.temNomePorta = LeNomePorta(chave, d.nomePorta);
-  RegCloseKey(chave);
+  d.temNomePorta = LeNomePorta(chave.chave, d.nomePorta);
   return d;
 }
 

@@ -1,0 +1,50 @@
+#include "api/comando_tabelado.h"
+
+#include "api/buffer_retorno.h"
+#include "api/padrao_comando.h"
+#include "api/pos_processamento.h"
+
+namespace {
+
+// Markers and positions of the two document steps.
+constexpr char kMarcadorCancelamento[] = "7000";
+constexpr std::size_t kSeparadoresCancelamento = 6;
+constexpr char kMarcadorExtracaoLog[] = "15000";
+constexpr std::size_t kSeparadoresExtracaoLog = 5;
+
+void PosProcessa(const DescritorComando& comando) {
+  switch (comando.posProcessamento) {
+    case PosProcessamento::padrao:
+      PosProcessamentoPadrao(comando.capacidadeCodigo);
+      break;
+    case PosProcessamento::cancelamento:
+      PosProcessamentoCancelamento(comando.capacidadeCodigo);
+      PassoDocumento(kMarcadorCancelamento, kSeparadoresCancelamento);
+      break;
+    case PosProcessamento::extracaoLog:
+      PosProcessamentoExtracaoLog(comando.capacidadeCodigo);
+      PassoDocumento(kMarcadorExtracaoLog, kSeparadoresExtracaoLog);
+      break;
+    case PosProcessamento::ultimaSessao:
+      PosProcessamentoUltimaSessao(comando.capacidadeCodigo);
+      break;
+    case PosProcessamento::nenhum:
+      break;
+  }
+}
+
+}  // namespace
+
+char* ExecutaComandoTabelado(const DescritorComando& comando,
+                             std::int32_t sessao,
+                             std::initializer_list<PecaParametro> pecas) {
+  try {
+    const TextoParametros parametros = MontaParametros(pecas);
+    ExecutaComando(comando.nome, sessao, parametros.texto.c_str(),
+                   comando.limiteMs, parametros.segredos);
+  } catch (...) {
+    RecusaComando(sessao, BufferRetorno, kMensagemSemMemoria);
+  }
+  PosProcessa(comando);
+  return FinalizaComando();
+}

@@ -1,0 +1,21 @@
+#include "api/documento.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "encoding/base64.h"
+
+void DecodificaCampoDocumento(const char* campo) {
+  if (campo == nullptr) return;
+  DecodificaBase64(std::string_view(campo, std::strcspn(campo, "|")));
+}
+
+const char* AposSeparador(const char* texto, std::size_t k) {
+  const char* p = texto;
+  for (std::size_t i = 0; i < k; ++i) {
+    p = std::strchr(p, '|');
+    if (p == nullptr) return nullptr;
+    ++p;
+  }
+  return p;
+}

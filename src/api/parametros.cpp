@@ -1,0 +1,26 @@
+#include "api/parametros.h"
+
+#include <cstdio>
+
+#include "api/texto.h"
+
+PecaParametro Texto(const char* texto) { return {TextoOuVazio(texto)}; }
+
+PecaParametro Segredo(const char* texto) { return {TextoOuVazio(texto), true}; }
+
+Decimal::Decimal(const char* formato, std::int32_t valor) {
+  std::snprintf(texto_, sizeof texto_, formato, valor);
+}
+
+TextoParametros MontaParametros(std::initializer_list<PecaParametro> pecas) {
+  TextoParametros p;
+  std::size_t tamanho = pecas.size();
+  for (const PecaParametro& peca : pecas) tamanho += peca.texto.size();
+  p.texto.reserve(tamanho);
+  for (const PecaParametro& peca : pecas) {
+    if (&peca != pecas.begin()) p.texto += '|';
+    if (peca.secreta) p.segredos.push_back({p.texto.size(), peca.texto.size()});
+    p.texto += peca.texto;
+  }
+  return p;
+}
