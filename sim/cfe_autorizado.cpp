@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/base64.h"
+#include "sim/assinatura_digital.h"
 #include "sim/chave_acesso.h"
 #include "sim/data_hora.h"
 #include "sim/xml_simples.h"
@@ -61,39 +61,9 @@ std::string FormataCentavos(int64_t centavos) {
   return texto;
 }
 
-std::string BytesAleatoriosBase64(std::mt19937& aleatorio, size_t n) {
-  std::vector<uint8_t> bytes(n);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(aleatorio() & 0xFF);
-  return CodificaBase64(bytes);
-}
-
-std::string Elemento(std::string_view nome, std::string_view texto) {
-  return "<" + std::string(nome) + ">" + std::string(texto) + "</" +
-         std::string(nome) + ">";
-}
-
-// The device's fields at the head of ide, and the QR-code signature after
-// signAC (or at ide's end).
-void CompletaIde(std::string& corpo, const std::string& cabecalho,
-                 const std::string& assinatura) {
-  auto ide = AchaElemento(corpo, "ide");
-  if (!ide || ide->fimAbertura == ide->fim) {
-    const std::string novo = "<ide>" + cabecalho + assinatura + "</ide>";
-    if (ide)
-      corpo.replace(ide->inicio, ide->fim - ide->inicio, novo);
-    else
-      corpo.insert(0, novo);
-    return;
-  }
-  const auto sign =
-      AchaElemento(corpo, "signAC", ide->fimAbertura, ide->inicioFechamento);
-  corpo.insert(sign ? sign->fim : ide->inicioFechamento, assinatura);
-  corpo.insert(ide->fimAbertura, cabecalho);
-}
-
 // vCFe inside total, before vCFeLei12741 when there is one.
 void CompletaTotal(std::string& corpo, const std::string& total) {
-  const std::string vcfe = Elemento("vCFe", total);
+  const std::string vcfe = MontaElemento("vCFe", total);
   auto tot = AchaElemento(corpo, "total");
   if (!tot || tot->fimAbertura == tot->fim) {
     const std::string novo = "<total>" + vcfe + "</total>";
@@ -112,34 +82,24 @@ void CompletaTotal(std::string& corpo, const std::string& total) {
   corpo.insert(lei ? lei->inicio : tot->inicioFechamento, vcfe);
 }
 
-std::string Assinatura(const std::string& chave, std::mt19937& aleatorio) {
-  return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
-         "<SignedInfo>"
-         "<CanonicalizationMethod "
-         "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-         "<SignatureMethod "
-         "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>"
-         "<Reference URI=\"#CFe" +
-         chave +
-         "\"><Transforms>"
-         "<Transform "
-         "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-         "<Transform "
-         "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-         "</Transforms>"
-         "<DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/>"
-         "<DigestValue>" +
-         BytesAleatoriosBase64(aleatorio, 32) +
-         "</DigestValue></Reference></SignedInfo>"
-         "<SignatureValue>" +
-         BytesAleatoriosBase64(aleatorio, 256) +
-         "</SignatureValue>"
-         "<KeyInfo><X509Data><X509Certificate>" +
-         BytesAleatoriosBase64(aleatorio, 768) +
-         "</X509Certificate></X509Data></KeyInfo></Signature>";
-}
-
 }  // namespace
+
+void CompletaIde(std::string& corpo, const std::string& cabecalho,
+                 const std::string& assinatura) {
+  auto ide = AchaElemento(corpo, "ide");
+  if (!ide || ide->fimAbertura == ide->fim) {
+    const std::string novo = "<ide>" + cabecalho + assinatura + "</ide>";
+    if (ide)
+      corpo.replace(ide->inicio, ide->fim - ide->inicio, novo);
+    else
+      corpo.insert(0, novo);
+    return;
+  }
+  const auto sign =
+      AchaElemento(corpo, "signAC", ide->fimAbertura, ide->inicioFechamento);
+  corpo.insert(sign ? sign->fim : ide->inicioFechamento, assinatura);
+  corpo.insert(ide->fimAbertura, cabecalho);
+}
 
 int64_t TotalVendaCentavos(std::string_view inf) {
   int64_t total = 0;
@@ -195,6 +155,7 @@ std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
   const DataHora quando = FormataDataHora(dados.instante);
   r.timeStamp = quando.timeStamp;
   ComposicaoChave comp;
+  comp.codigoUf = dados.codigoUf;
   comp.anoMes = quando.anoMes;
   comp.cnpj = cnpjEmitente;
   comp.numeroSerie = dados.numeroSerie;
@@ -207,16 +168,16 @@ std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
   r.assinaturaQrCode = BytesAleatoriosBase64(aleatorio, 256);
 
   const std::string cabecalhoIde =
-      Elemento("cUF", r.chave.substr(0, 2)) +
-      Elemento("cNF", r.chave.substr(37, 6)) + Elemento("mod", "59") +
-      Elemento("nserieSAT", r.chave.substr(22, 9)) +
-      Elemento("nCFe", r.chave.substr(31, 6)) + Elemento("dEmi", quando.data) +
-      Elemento("hEmi", quando.hora) + Elemento("cDV", r.chave.substr(43, 1)) +
-      Elemento("tpAmb", "2");
+      MontaElemento("cUF", r.chave.substr(0, 2)) +
+      MontaElemento("cNF", r.chave.substr(37, 6)) + MontaElemento("mod", "59") +
+      MontaElemento("nserieSAT", r.chave.substr(22, 9)) +
+      MontaElemento("nCFe", r.chave.substr(31, 6)) +
+      MontaElemento("dEmi", quando.data) + MontaElemento("hEmi", quando.hora) +
+      MontaElemento("cDV", r.chave.substr(43, 1)) + MontaElemento("tpAmb", "2");
   std::string corpo(corpoVenda);
   CompletaTotal(corpo, r.total);
   CompletaIde(corpo, cabecalhoIde,
-              Elemento("assinaturaQRCODE", r.assinaturaQrCode));
+              MontaElemento("assinaturaQRCODE", r.assinaturaQrCode));
 
   const std::string atributos = AtributosElemento(venda, *inf, "infCFe");
   r.xml.append(venda.substr(0, inf->inicio));
@@ -227,7 +188,7 @@ std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
   r.xml.append(corpo);
   r.xml.append(venda.substr(inf->inicioFechamento,
                             cfe->inicioFechamento - inf->inicioFechamento));
-  r.xml.append(Assinatura(r.chave, aleatorio));
+  r.xml.append(AssinaturaXml("CFe" + r.chave, aleatorio));
   r.xml.append(venda.substr(cfe->inicioFechamento));
   return r;
 }

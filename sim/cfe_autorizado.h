@@ -13,6 +13,7 @@ namespace satsim {
 
 struct DadosEmissao {
   std::string numeroSerie;
+  int codigoUf = 35;
   uint32_t numeroCFe = 1;
   std::time_t instante = 0;
   uint32_t codigoNumerico = 0;        // cNF: six digits
@@ -31,6 +32,11 @@ struct CFeAutorizado {
 // None when the document holds no CFe element with an infCFe inside.
 std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
                                          const DadosEmissao& dados);
+
+// Puts the device's fields at the head of ide and the QR-code signature
+// after signAC (or at ide's end); makes an ide when the body has none.
+void CompletaIde(std::string& corpo, const std::string& cabecalho,
+                 const std::string& assinatura);
 
 // The sale's total in cents: for each item, qCom times vUnCom rounded to the
 // cent, less vDesc, plus vOutro; then less vDescSubtot, plus vAcresSubtot.

@@ -1,4 +1,5 @@
-// The device model: one request payload in, one reply payload out.
+// The device model: one request payload in, one reply payload out, and what
+// the device keeps in between.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +12,33 @@
 #include <vector>
 
 #include "sim/dispositivo_estado.h"
-#include "sim/venda.h"
+#include "sim/memoria.h"
 
 namespace satsim {
 
+// How the device answers ConsultarStatusOperacional.
+enum class ModoStatus {
+  normal,
+  erro,      // the standard layout with codigoStatus
+  semSerie,  // the full reply with an empty NSERIE field
+  mudo,      // reads the request and never answers it
+};
+
 struct ConfiguracaoDispositivo {
   std::string numeroSerie = "900004019";
+  // The activation code of a device that starts active or blocked; a device
+  // that starts not activated gets its code from AtivarSAT.
   std::string codigoAtivacao = "12345678";
+  // TrocarCodigoDeAtivacao's option 2 takes this code; empty refuses it.
+  std::string codigoEmergencia;
   EstadoDispositivo estado = EstadoDispositivo::ativo;
-  // Calendar clock for emission dates; empty means the system's.
+  ModoStatus status = ModoStatus::normal;
+  std::string codigoStatus = "10099";
+  // When not empty, the device's memory is read from this file at the start
+  // (made there when missing) and written back after every command.
+  std::string arquivoEstado;
+  // Calendar clock for emission dates and the cancellation deadline; empty
+  // means the system's.
   std::function<std::time_t()> relogio;
   // Seed of the key and signature numbers; 0 draws one.
   uint32_t semente = 0;
@@ -29,27 +48,36 @@ class Dispositivo {
  public:
   explicit Dispositivo(ConfiguracaoDispositivo configuracao);
 
+  // Reads the state file, or makes it from the configuration when it does
+  // not exist yet. False with the reason in *erro for a file that cannot be
+  // read or written, or that belongs to another device. Without a state file
+  // it does nothing.
+  bool AbreEstado(std::string* erro);
+
   // The reply to a request frame's payload ("%06d|Command|params..."). Never
-  // fails: a request it cannot serve gets an error reply.
+  // fails: a request it cannot serve gets an error reply. Empty when the
+  // device does not answer (the mute status fault).
   std::vector<uint8_t> Responde(std::span<const uint8_t> carga);
 
   const std::optional<VendaAutorizada>& UltimaVenda() const {
-    return ultimaVenda_;
+    return memoria_.ultimaVenda;
   }
+  const std::optional<CancelamentoAutorizado>& UltimoCancelamento() const {
+    return memoria_.ultimoCancelamento;
+  }
+  const MemoriaSat& Memoria() const { return memoria_; }
   const ConfiguracaoDispositivo& Configuracao() const { return config_; }
+  // Why the last write of the state file failed; empty when it did not.
+  const std::string& ErroGravacao() const { return erroGravacao_; }
 
  private:
   std::time_t Agora() const;
-  std::string RespondeStatus(const std::string& sessao,
-                             const std::string& codigo) const;
-  std::vector<uint8_t> RespondeVenda(const std::string& sessao,
-                                     std::span<const uint8_t> parametros);
+  void Grava();
 
   ConfiguracaoDispositivo config_;
   std::mt19937 aleatorio_;
-  uint32_t proximoCFe_ = 1;
-  std::optional<VendaAutorizada> ultimaVenda_;
-  std::string primeiraChave_;  // the first CF-e of the transmission list
+  MemoriaSat memoria_;
+  std::string erroGravacao_;
 };
 
 // The result-code family of a SAT command ("06" for EnviarDadosVenda); empty

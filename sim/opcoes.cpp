@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace satsim {
 
@@ -30,25 +32,68 @@ bool SoDigitos(const std::string& t) {
   return true;
 }
 
+// Not empty, and no '|': requests could not carry it.
+bool CodigoAceitavel(const std::string& t) {
+  return !t.empty() && t.find('|') == std::string::npos;
+}
+
 }  // namespace
 
 std::string TextoAjuda() {
-  return R"(Uso: satsim [opcoes]
+  return R"(Uso: satsim [opcoes] [--serie NUMERO [opcoes do dispositivo]]...
 
-Simula um SAT num pseudo-terminal. Escreve na saida padrao duas linhas: o
-caminho do pty e o do link (vazia sem --link). Responde ate receber SIGINT ou
-SIGTERM, ou ate a entrada padrao fechar quando ela e um pipe ou socket; ao sair
-remove o link.
+Simula um ou mais SATs, cada um no seu pseudo-terminal. Escreve na saida
+padrao duas linhas por dispositivo, na ordem dada: o caminho do pty e o do
+link (vazia sem --link). Responde ate receber SIGINT ou SIGTERM, ou ate a
+entrada padrao fechar quando ela e um pipe ou socket; ao sair remove os links.
+
+Varios dispositivos:
+  --dispositivos N       N dispositivos (1 a 64) iguais, menos no numero de
+                         serie (o de --serie e os seguintes: 900004019,
+                         900004020, ...) e no link (o numero no fim de --link
+                         cresce: DIR/COM3, DIR/COM4, ...; sem numero no fim,
+                         LINK, LINK2, LINK3, ...)
+  --serie NUMERO ...     cada --serie comeca um dispositivo; as opcoes de
+                         dispositivo que o seguem (ate o proximo --serie)
+                         valem so para ele, e as dadas antes do primeiro
+                         --serie valem para todos. Um --link comum a varios
+                         e numerado como acima; --grava e --estado-arquivo
+                         comuns a varios ganham o sufixo .NUMERO-DE-SERIE.
+                         --dispositivos N aceita no maximo um --serie.
 
 Dispositivo:
   --serie NUMERO         numero de serie (so digitos; padrao 900004019)
-  --codigo TEXTO         codigo de ativacao (padrao 12345678)
-  --estado ESTADO        ativo (padrao), nao-ativado ou bloqueado
+  --codigo TEXTO         codigo de ativacao de um dispositivo ativo ou
+                         bloqueado (padrao 12345678); um nao-ativado recebe o
+                         seu no AtivarSAT
+  --codigo-emergencia TEXTO
+                         codigo de emergencia, para TrocarCodigoDeAtivacao
+                         com a opcao 2 (sem ele, a opcao 2 e recusada)
+  --estado ESTADO        ativo (padrao), nao-ativado ou bloqueado (pelo
+                         contribuinte)
+  --estado-arquivo ARQUIVO
+                         guarda o estado do dispositivo (ativacao, codigo,
+                         bloqueio, rede, ultima venda, sessoes, log) em
+                         ARQUIVO e o retoma ao iniciar; sem o arquivo, parte
+                         das opcoes e o cria. O arquivo e trocado inteiro a
+                         cada comando (nunca fica pela metade); um arquivo
+                         ilegivel ou de outro numero de serie impede o inicio
   --link CAMINHO         cria CAMINHO como link simbolico para o pty
                          (ex.: DIR/COM3 com SATQELMO_DEV_DIR=DIR)
   --semente N            semente das chaves e assinaturas (0: sorteada)
+  --grava ARQUIVO        acrescenta a ARQUIVO cada quadro de pedido recebido,
+                         byte a byte como chegou (checksum errado incluido),
+                         escrito no arquivo antes de a resposta sair
 
-Falhas (--falha MODO):
+ConsultarStatusOperacional (--status MODO):
+  normal                 responde certo (padrao)
+  erro                   responde o codigo --status-codigo EEEEE (padrao
+                         10099) no leiaute padrao de 5 campos
+  sem-serie              a resposta inteira, com o campo NSERIE vazio
+  mudo                   le o pedido e nunca o responde (os outros comandos
+                         sao respondidos)
+
+Falhas na linha (--falha MODO), para qualquer comando:
   nenhuma                responde certo (padrao)
   silencio               le o pedido e nunca responde
   atraso                 responde depois de --atraso MS (padrao 1000)
@@ -75,103 +120,201 @@ Falhas (--falha MODO):
   --ate N                e ate o N-esimo (padrao 0: sem fim)
   --na N                 so no N-esimo pedido (--desde N --ate N)
 
+O dispositivo guarda as respostas das ultimas 100 sessoes (ate 16 MiB) para
+ConsultarNumeroSessao e as ultimas 10000 linhas do seu log para ExtrairLogs.
+
 Outras:
-  --verboso              cada pedido e resposta na saida de erro
-  --grava ARQUIVO        acrescenta a ARQUIVO cada quadro de pedido recebido,
-                         byte a byte como chegou (checksum errado incluido),
-                         escrito no arquivo antes de a resposta sair
+  --verboso              cada pedido (codigos mascarados) e resposta na saida
+                         de erro, com o numero de serie a frente quando ha
+                         varios dispositivos
   --ignora-entrada       nao termina quando a entrada padrao fecha
   -h, --help             esta ajuda
 )";
 }
 
-bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
-              std::string* erro) {
-  ConfiguracaoSimulador& c = o->configuracao;
+namespace {
+
+using Valores = std::vector<std::pair<std::string, std::string>>;
+
+// Applies one device option to the device; false for a value out of range.
+bool AplicaOpcao(const std::string& nome, const std::string& v,
+                 OpcoesDispositivo* d) {
+  ConfiguracaoSimulador& c = d->configuracao;
+  ConfiguracaoDispositivo& disp = c.dispositivo;
   ConfiguracaoFalha& f = c.falha;
-  using Leitor = std::function<bool(const std::string&)>;
-  const std::map<std::string, Leitor> comValor = {
+  using Leitor = std::function<bool()>;
+  const std::map<std::string, Leitor> leitores = {
       {"--serie",
-       [&](const std::string& v) {
-         c.dispositivo.numeroSerie = v;
+       [&] {
+         disp.numeroSerie = v;
          return SoDigitos(v);
        }},
       {"--codigo",
-       [&](const std::string& v) {
-         c.dispositivo.codigoAtivacao = v;
-         return v.find('|') == std::string::npos;
+       [&] {
+         disp.codigoAtivacao = v;
+         return CodigoAceitavel(v);
+       }},
+      {"--codigo-emergencia",
+       [&] {
+         disp.codigoEmergencia = v;
+         return CodigoAceitavel(v);
        }},
       {"--estado",
-       [&](const std::string& v) {
+       [&] {
          if (v == "ativo")
-           c.dispositivo.estado = EstadoDispositivo::ativo;
+           disp.estado = EstadoDispositivo::ativo;
          else if (v == "nao-ativado")
-           c.dispositivo.estado = EstadoDispositivo::naoAtivado;
+           disp.estado = EstadoDispositivo::naoAtivado;
          else if (v == "bloqueado")
-           c.dispositivo.estado = EstadoDispositivo::bloqueado;
+           disp.estado = EstadoDispositivo::bloqueado;
          else
            return false;
          return true;
        }},
+      {"--estado-arquivo",
+       [&] {
+         disp.arquivoEstado = v;
+         return !v.empty();
+       }},
       {"--link",
-       [&](const std::string& v) {
+       [&] {
          c.link = v;
          return !v.empty();
        }},
       {"--semente",
-       [&](const std::string& v) {
-         return LeNumero<uint32_t>(v, 0, UINT32_MAX, &c.dispositivo.semente);
-       }},
+       [&] { return LeNumero<uint32_t>(v, 0, UINT32_MAX, &disp.semente); }},
       {"--grava",
-       [&](const std::string& v) {
-         o->arquivoQuadros = v;
+       [&] {
+         d->arquivoQuadros = v;
          return !v.empty();
        }},
-      {"--falha",
-       [&](const std::string& v) { return LeModoFalha(v, &f.modo); }},
+      {"--status",
+       [&] {
+         if (v == "normal")
+           disp.status = ModoStatus::normal;
+         else if (v == "erro")
+           disp.status = ModoStatus::erro;
+         else if (v == "sem-serie")
+           disp.status = ModoStatus::semSerie;
+         else if (v == "mudo")
+           disp.status = ModoStatus::mudo;
+         else
+           return false;
+         return true;
+       }},
+      {"--status-codigo",
+       [&] {
+         disp.codigoStatus = v;
+         return v.size() == 5 && SoDigitos(v);
+       }},
+      {"--falha", [&] { return LeModoFalha(v, &f.modo); }},
       {"--atraso",
-       [&](const std::string& v) {
-         return LeNumero<int>(v, 0, 86'400'000, &f.atrasoMs);
-       }},
+       [&] { return LeNumero<int>(v, 0, 86'400'000, &f.atrasoMs); }},
       {"--intervalo",
-       [&](const std::string& v) {
-         return LeNumero<int>(v, 1, 86'400'000, &f.intervaloMs);
-       }},
+       [&] { return LeNumero<int>(v, 1, 86'400'000, &f.intervaloMs); }},
       {"--controle",
-       [&](const std::string& v) {
-         return LeNumero<uint8_t>(v, 0, 255, &f.codigoControle);
-       }},
+       [&] { return LeNumero<uint8_t>(v, 0, 255, &f.codigoControle); }},
       {"--valor",
-       [&](const std::string& v) {
-         return LeNumero<uint32_t>(v, 0, UINT32_MAX, &f.valorControle);
-       }},
+       [&] { return LeNumero<uint32_t>(v, 0, UINT32_MAX, &f.valorControle); }},
       {"--tamanho-controle",
-       [&](const std::string& v) {
-         return LeNumero<size_t>(v, 0, 1 << 20, &f.tamanhoControle);
-       }},
-      {"--bytes",
-       [&](const std::string& v) {
-         return LeNumero<size_t>(v, 0, 1 << 20, &f.bytes);
-       }},
+       [&] { return LeNumero<size_t>(v, 0, 1 << 20, &f.tamanhoControle); }},
+      {"--bytes", [&] { return LeNumero<size_t>(v, 0, 1 << 20, &f.bytes); }},
       {"--comprimento",
-       [&](const std::string& v) {
+       [&] {
          return LeNumero<uint32_t>(v, 0, UINT32_MAX, &f.comprimentoDeclarado);
        }},
-      {"--desde",
-       [&](const std::string& v) {
-         return LeNumero<int>(v, 1, INT32_MAX, &f.primeira);
-       }},
-      {"--ate",
-       [&](const std::string& v) {
-         return LeNumero<int>(v, 0, INT32_MAX, &f.ultima);
-       }},
+      {"--desde", [&] { return LeNumero<int>(v, 1, INT32_MAX, &f.primeira); }},
+      {"--ate", [&] { return LeNumero<int>(v, 0, INT32_MAX, &f.ultima); }},
       {"--na",
-       [&](const std::string& v) {
+       [&] {
          if (!LeNumero<int>(v, 1, INT32_MAX, &f.primeira)) return false;
          f.ultima = f.primeira;
          return true;
        }},
   };
+  const auto l = leitores.find(nome);
+  return l != leitores.end() && l->second();
+}
+
+bool OpcaoDeDispositivo(const std::string& nome) {
+  static const std::set<std::string> kNomes = {"--serie",
+                                               "--codigo",
+                                               "--codigo-emergencia",
+                                               "--estado",
+                                               "--estado-arquivo",
+                                               "--link",
+                                               "--semente",
+                                               "--grava",
+                                               "--status",
+                                               "--status-codigo",
+                                               "--falha",
+                                               "--atraso",
+                                               "--intervalo",
+                                               "--controle",
+                                               "--valor",
+                                               "--tamanho-controle",
+                                               "--bytes",
+                                               "--comprimento",
+                                               "--desde",
+                                               "--ate",
+                                               "--na"};
+  return kNomes.count(nome) != 0;
+}
+
+bool Aplica(const Valores& valores, OpcoesDispositivo* d, std::string* erro) {
+  for (const auto& [nome, valor] : valores)
+    if (!AplicaOpcao(nome, valor, d)) {
+      *erro = "valor invalido para " + nome + ": " + valor;
+      return false;
+    }
+  return true;
+}
+
+bool Tem(const Valores& valores, const std::string& nome) {
+  for (const auto& v : valores)
+    if (v.first == nome) return true;
+  return false;
+}
+
+// The link of the i-th device (from 0) of several sharing one: the number at
+// its end grows by i, in as many digits at least; without one (or with more
+// than nine digits), the second gets "2", the third "3", ...
+std::string NumeraLink(const std::string& link, int i) {
+  size_t inicio = link.size();
+  while (inicio > 0 &&
+         std::isdigit(static_cast<unsigned char>(link[inicio - 1])))
+    --inicio;
+  const size_t digitos = link.size() - inicio;
+  if (digitos == 0 || digitos > 9)
+    return i == 0 ? link : link + std::to_string(i + 1);
+  std::string numero = std::to_string(std::stoul(link.substr(inicio)) +
+                                      static_cast<unsigned long>(i));
+  if (numero.size() < digitos) numero.insert(0, digitos - numero.size(), '0');
+  return link.substr(0, inicio) + numero;
+}
+
+// base + i in as many digits as base; false when it no longer fits.
+bool SomaSerie(const std::string& base, int i, std::string* serie) {
+  std::string s = base;
+  int vai = i;
+  for (size_t k = s.size(); k-- > 0 && vai > 0;) {
+    const int d = (s[k] - '0') + vai;
+    s[k] = static_cast<char>('0' + d % 10);
+    vai = d / 10;
+  }
+  if (vai > 0) return false;
+  *serie = s;
+  return true;
+}
+
+}  // namespace
+
+bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
+              std::string* erro) {
+  int quantos = 1;
+  bool deuQuantos = false;
+  Valores comuns;
+  std::vector<Valores> blocos;
   const std::map<std::string, bool*> semValor = {
       {"--help", &o->ajuda},
       {"-h", &o->ajuda},
@@ -191,8 +334,7 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       *s->second = true;
       continue;
     }
-    const auto l = comValor.find(nome);
-    if (l == comValor.end()) {
+    if (nome != "--dispositivos" && !OpcaoDeDispositivo(nome)) {
       *erro = "opcao desconhecida: " + argumentos[i];
       return false;
     }
@@ -203,10 +345,62 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       }
       valor = argumentos[++i];
     }
-    if (!l->second(*valor)) {
-      *erro = "valor invalido para " + nome + ": " + *valor;
+    if (nome == "--dispositivos") {
+      if (!LeNumero<int>(*valor, 1, kMaisDispositivos, &quantos)) {
+        *erro = "valor invalido para " + nome + ": " + *valor;
+        return false;
+      }
+      deuQuantos = true;
+      continue;
+    }
+    if (nome == "--serie") blocos.emplace_back();
+    (blocos.empty() ? comuns : blocos.back()).emplace_back(nome, *valor);
+  }
+
+  if (deuQuantos && blocos.size() > 1) {
+    *erro = "--dispositivos aceita no maximo um --serie";
+    return false;
+  }
+  // With --dispositivos, the one device given is the pattern of them all.
+  if (deuQuantos && !blocos.empty()) {
+    comuns.insert(comuns.end(), blocos[0].begin(), blocos[0].end());
+    blocos.clear();
+  }
+  const int n = blocos.empty() ? quantos : static_cast<int>(blocos.size());
+
+  o->dispositivos.clear();
+  std::set<std::string> series, links, arquivos;
+  for (int i = 0; i < n; ++i) {
+    OpcoesDispositivo d;
+    const Valores proprios = blocos.empty() ? Valores{} : blocos[i];
+    if (!Aplica(comuns, &d, erro) || !Aplica(proprios, &d, erro)) return false;
+    ConfiguracaoSimulador& c = d.configuracao;
+    std::string& serie = c.dispositivo.numeroSerie;
+    if (blocos.empty() && !SomaSerie(serie, i, &serie)) {
+      *erro = "numeros de serie demais a partir de " + serie;
       return false;
     }
+    if (n > 1) {
+      if (!c.link.empty() && !Tem(proprios, "--link"))
+        c.link = NumeraLink(c.link, i);
+      if (!d.arquivoQuadros.empty() && !Tem(proprios, "--grava"))
+        d.arquivoQuadros += "." + serie;
+      std::string& estado = c.dispositivo.arquivoEstado;
+      if (!estado.empty() && !Tem(proprios, "--estado-arquivo"))
+        estado += "." + serie;
+    }
+    if (!series.insert(serie).second) {
+      *erro = "numero de serie repetido: " + serie;
+      return false;
+    }
+    for (const auto& [caminho, conjunto] :
+         {std::pair{c.link, &links}, std::pair{d.arquivoQuadros, &arquivos},
+          std::pair{c.dispositivo.arquivoEstado, &arquivos}})
+      if (!caminho.empty() && !conjunto->insert(caminho).second) {
+        *erro = "dois dispositivos com " + caminho;
+        return false;
+      }
+    o->dispositivos.push_back(std::move(d));
   }
   return true;
 }

@@ -8,18 +8,27 @@
 
 namespace satsim {
 
-struct OpcoesSatsim {
+// Largest --dispositivos.
+inline constexpr int kMaisDispositivos = 64;
+
+struct OpcoesDispositivo {
   ConfiguracaoSimulador configuracao;
-  bool ajuda = false;
-  bool verboso = false;
-  bool ignoraEntrada = false;
   // When not empty, every request frame received is appended to this file,
   // raw, before it is answered.
   std::string arquivoQuadros;
 };
 
+struct OpcoesSatsim {
+  // One at least, in the order given.
+  std::vector<OpcoesDispositivo> dispositivos;
+  bool ajuda = false;
+  bool verboso = false;
+  bool ignoraEntrada = false;
+};
+
 // Reads the arguments after the program name. False with a message in *erro
-// for an unknown option, a missing value or a value out of range.
+// for an unknown option, a missing value, a value out of range, or devices
+// that would share a serial number, a link or a file.
 bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* opcoes,
               std::string* erro);
 

@@ -20,24 +20,26 @@ RequisicaoSat LeRequisicao(std::span<const uint8_t> carga) {
   return r;
 }
 
-std::string CamposFechados(std::initializer_list<std::string_view> campos) {
-  std::string texto;
-  for (std::string_view c : campos) {
-    texto.append(c);
-    texto.push_back('|');
+std::vector<uint8_t> MascaraSegredos(std::span<const uint8_t> carga) {
+  std::vector<uint8_t> m(carga.begin(), carga.end());
+  const RequisicaoSat r = LeRequisicao(carga);
+  if (!r.temParametros || r.comando == "ConsultarSAT") return m;
+  const bool troca = r.comando == "TrocarCodigoDeAtivacaoSAT";
+  // The secret parameters, counted from 0; the code change's last one runs
+  // to the end.
+  std::vector<size_t> segredos = {0};
+  if (r.comando == "AtivarSAT") segredos = {1};
+  if (troca) segredos = {0, 2, 3};
+  auto de = m.begin() + static_cast<ptrdiff_t>(m.size() - r.parametros.size());
+  for (size_t campo = 0; campo <= segredos.back(); ++campo) {
+    const auto ate =
+        troca && campo == 3 ? m.end() : std::find(de, m.end(), uint8_t{'|'});
+    if (std::find(segredos.begin(), segredos.end(), campo) != segredos.end())
+      std::fill(de, ate, uint8_t{'*'});
+    if (ate == m.end()) break;
+    de = ate + 1;
   }
-  return texto;
-}
-
-std::string JuntaCampos(std::initializer_list<std::string_view> campos) {
-  std::string texto;
-  bool primeiro = true;
-  for (std::string_view c : campos) {
-    if (!primeiro) texto.push_back('|');
-    texto.append(c);
-    primeiro = false;
-  }
-  return texto;
+  return m;
 }
 
 }  // namespace satsim

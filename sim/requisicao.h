@@ -17,9 +17,9 @@ struct RequisicaoSat {
 
 RequisicaoSat LeRequisicao(std::span<const uint8_t> carga);
 
-// The fields, each closed by '|'.
-std::string CamposFechados(std::initializer_list<std::string_view> campos);
-// The fields separated by '|': no '|' after the last one.
-std::string JuntaCampos(std::initializer_list<std::string_view> campos);
+// The request with its secrets (the activation code; for
+// TrocarCodigoDeAtivacaoSAT also the new code and its confirmation) turned
+// into '*', byte for byte, for a trace.
+std::vector<uint8_t> MascaraSegredos(std::span<const uint8_t> carga);
 
 }  // namespace satsim

@@ -1,6 +1,6 @@
-// satsim: a SAT device on a pseudo-terminal, for hosts tested without
-// hardware. Prints the pty's path and the link's, then serves until SIGINT,
-// SIGTERM or the end of a piped standard input.
+// satsim: SAT devices on pseudo-terminals, for hosts tested without hardware.
+// Prints each device's pty path and link, then serves until SIGINT, SIGTERM
+// or the end of a piped standard input.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,27 +110,41 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  GravadorQuadros gravador;
-  if (!opcoes.arquivoQuadros.empty() && !gravador.Abre(opcoes.arquivoQuadros)) {
-    std::perror(("satsim: " + opcoes.arquivoQuadros).c_str());
-    return 1;
-  }
-  if (opcoes.verboso || gravador.Aberto())
-    opcoes.configuracao.registro = [&](const std::string& linha) {
-      gravador.Nota(linha);
-      if (opcoes.verboso) std::fprintf(stderr, "satsim: %s\n", linha.c_str());
+  const bool varios = opcoes.dispositivos.size() > 1;
+  std::vector<std::unique_ptr<GravadorQuadros>> gravadores;
+  std::vector<std::unique_ptr<satsim::Simulador>> sims;
+  for (satsim::OpcoesDispositivo& d : opcoes.dispositivos) {
+    auto gravador = std::make_unique<GravadorQuadros>();
+    if (!d.arquivoQuadros.empty() && !gravador->Abre(d.arquivoQuadros)) {
+      std::perror(("satsim: " + d.arquivoQuadros).c_str());
+      return 1;
+    }
+    satsim::ConfiguracaoSimulador& c = d.configuracao;
+    const std::string prefixo =
+        varios ? "[" + c.dispositivo.numeroSerie + "] " : "";
+    GravadorQuadros* g = gravador.get();
+    const bool verboso = opcoes.verboso;
+    // Lines that tell of a state file not written go out in any case.
+    c.registro = [g, verboso, prefixo](const std::string& linha) {
+      g->Nota(linha);
+      if (verboso || linha.rfind("!! ", 0) == 0)
+        std::fprintf(stderr, "satsim: %s%s\n", prefixo.c_str(), linha.c_str());
     };
-  auto sim = satsim::Simulador::Inicia(opcoes.configuracao, &erro);
-  if (!sim) {
-    std::fprintf(stderr, "satsim: %s\n", erro.c_str());
-    return 1;
+    auto sim = satsim::Simulador::Inicia(c, &erro);
+    if (!sim) {
+      std::fprintf(stderr, "satsim: %s%s\n", prefixo.c_str(), erro.c_str());
+      return 1;
+    }
+    gravador->Liga(sim.get());
+    gravadores.push_back(std::move(gravador));
+    sims.push_back(std::move(sim));
   }
-  gravador.Liga(sim.get());
-  std::printf("%s\n%s\n", sim->CaminhoPty().c_str(), sim->Link().c_str());
+  for (const auto& sim : sims)
+    std::printf("%s\n%s\n", sim->CaminhoPty().c_str(), sim->Link().c_str());
   std::fflush(stdout);
 
   Aguarda(sinais, !opcoes.ignoraEntrada && VigiaEntrada());
-  sim->Para();
+  for (const auto& sim : sims) sim->Para();
   close(sinais);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "sim/pty.h"
 #include "sim/quadro.h"
+#include "sim/requisicao.h"
 
 namespace satsim {
 
@@ -74,6 +75,11 @@ struct Compartilhado {
   std::vector<std::vector<uint8_t>> quadros;
   bool desligou = false;
   std::optional<VendaAutorizada> ultimaVenda;
+  std::optional<CancelamentoAutorizado> ultimoCancelamento;
+
+  // Made and its state read before the thread starts; then touched on the
+  // device's thread only.
+  std::unique_ptr<Dispositivo> dispositivo;
 
   void Registra(const std::string& linha) const {
     if (config.registro) config.registro(linha);
@@ -83,8 +89,7 @@ struct Compartilhado {
 // The serving loop's own state; lives on the device's thread only.
 class Servidor {
  public:
-  explicit Servidor(Compartilhado* s)
-      : s_(s), dispositivo_(s->config.dispositivo) {
+  explicit Servidor(Compartilhado* s) : s_(s), dispositivo_(*s->dispositivo) {
     const uint32_t semente = s->config.dispositivo.semente;
     aleatorio_.seed(semente != 0 ? semente : std::random_device{}());
   }
@@ -150,11 +155,19 @@ class Servidor {
     }
     const int numero = ++requisicoes_;
     s_->Registra("<- #" + std::to_string(numero) + " seq " +
-                 std::to_string(q.sequencia) + ": " + Mostra(q.carga));
+                 std::to_string(q.sequencia) + ": " +
+                 Mostra(MascaraSegredos(q.carga)));
     const std::vector<uint8_t> resposta = dispositivo_.Responde(q.carga);
     {
       std::lock_guard<std::mutex> l(s_->trava);
       s_->ultimaVenda = dispositivo_.UltimaVenda();
+      s_->ultimoCancelamento = dispositivo_.UltimoCancelamento();
+    }
+    if (!dispositivo_.ErroGravacao().empty())
+      s_->Registra("!! estado nao gravado: " + dispositivo_.ErroGravacao());
+    if (resposta.empty()) {
+      s_->Registra("-> #" + std::to_string(numero) + ": sem resposta");
+      return;
     }
     const ConfiguracaoFalha& falha = s_->config.falha;
     const PlanoEnvio plano =
@@ -237,7 +250,7 @@ class Servidor {
   }
 
   Compartilhado* s_;
-  Dispositivo dispositivo_;
+  Dispositivo& dispositivo_;
   LeitorQuadros leitor_;
   std::deque<Envio> fila_;
   std::mt19937 aleatorio_;
@@ -259,6 +272,10 @@ std::unique_ptr<Simulador> Simulador::Inicia(ConfiguracaoSimulador configuracao,
                                              std::string* erro) {
   auto s = std::make_unique<Interno>();
   s->config = std::move(configuracao);
+  s->dispositivo = std::make_unique<Dispositivo>(s->config.dispositivo);
+  if (!s->dispositivo->AbreEstado(erro)) return nullptr;
+  s->ultimaVenda = s->dispositivo->UltimaVenda();
+  s->ultimoCancelamento = s->dispositivo->UltimoCancelamento();
   if (!AbrePty(&s->pty, erro)) return nullptr;
   s->acorda = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (s->acorda < 0) {
@@ -327,6 +344,15 @@ bool Simulador::EsperaDesligamento(std::chrono::milliseconds limite) const {
 std::optional<VendaAutorizada> Simulador::UltimaVenda() const {
   std::lock_guard<std::mutex> l(interno_->trava);
   return interno_->ultimaVenda;
+}
+
+std::optional<CancelamentoAutorizado> Simulador::UltimoCancelamento() const {
+  std::lock_guard<std::mutex> l(interno_->trava);
+  return interno_->ultimoCancelamento;
+}
+
+const std::string& Simulador::NumeroSerie() const {
+  return interno_->config.dispositivo.numeroSerie;
 }
 
 }  // namespace satsim

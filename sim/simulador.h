@@ -28,15 +28,16 @@ struct ConfiguracaoSimulador {
   // When not empty, a symbolic link made to the pty's slave (for instance
   // DEV_DIR/COM3) and removed on stop.
   std::string link;
-  // Receives one line per request received and per reply sent, on the
-  // device's thread.
+  // Receives one line per request received (its secrets masked) and per
+  // reply sent, on the device's thread; a line starting "!! " tells of a
+  // state file that could not be written.
   std::function<void(const std::string&)> registro;
 };
 
 class Simulador {
  public:
-  // Opens the pty, makes the link and starts serving. None on failure, with
-  // the reason in *erro.
+  // Reads the device's state file (if it has one), opens the pty, makes the
+  // link and starts serving. None on failure, with the reason in *erro.
   static std::unique_ptr<Simulador> Inicia(ConfiguracaoSimulador configuracao,
                                            std::string* erro = nullptr);
   ~Simulador();  // stops
@@ -62,8 +63,12 @@ class Simulador {
   bool Desligou() const;
   bool EsperaDesligamento(std::chrono::milliseconds limite) const;
 
-  // The last sale the device authorised.
+  // The last sale the device authorised (cancelled or not), and its last
+  // cancellation.
   std::optional<VendaAutorizada> UltimaVenda() const;
+  std::optional<CancelamentoAutorizado> UltimoCancelamento() const;
+
+  const std::string& NumeroSerie() const;
 
  private:
   struct Interno;

@@ -4,78 +4,81 @@
 #include <string_view>
 
 #include "sim/base64.h"
+#include "sim/cfe_autorizado.h"
 #include "sim/compressao.h"
 #include "sim/quadro.h"
-#include "sim/requisicao.h"
-#include "sim/textos.h"
 
 namespace satsim {
 
 namespace {
 
-// Six fields, five '|', nothing after them.
-ResultadoVenda Erro(const std::string& sessao, std::string_view codigo,
-                    std::string_view mensagem,
-                    std::string_view rejeicao = kSemCodigoSefaz) {
-  const std::string texto =
-      JuntaCampos({sessao, codigo, rejeicao, mensagem, "", ""});
-  return {std::vector<uint8_t>(texto.begin(), texto.end()), std::nullopt};
-}
-
-ResultadoVenda Invalida(const std::string& sessao) {
-  return Erro(sessao, kCodigoVendaInvalida, kMensagemVendaInvalida,
-              kRejeicaoVendaInvalida);
+Resposta Invalida(const std::string& sessao) {
+  return RecusaFiscal(sessao, kVendaInvalida, true, kRejeicaoConteudo);
 }
 
 }  // namespace
 
-ResultadoVenda ProcessaVenda(const std::string& sessao,
-                             std::span<const uint8_t> parametros,
-                             const ContextoVenda& contexto) {
-  if (contexto.estado == EstadoDispositivo::naoAtivado)
-    return Erro(sessao, kCodigoVendaNaoAtivado, kMensagemVendaNaoAtivado);
+Resposta EnviaDadosVenda(const Pedido& p, ContextoComando& c) {
+  const auto parametros = p.parametros;
   const auto barra = std::find(parametros.begin(), parametros.end(), '|');
   const std::string codigo(parametros.begin(), barra);
-  if (barra == parametros.end() || codigo != contexto.codigoAtivacao)
-    return Erro(sessao, kCodigoVendaAtivacaoInvalida,
-                kMensagemVendaAtivacaoInvalida);
-  if (contexto.estado == EstadoDispositivo::bloqueado)
-    return Erro(sessao, kCodigoVendaBloqueado, kMensagemVendaBloqueado);
+  if (const auto recusa = RecusaAcesso(c, "06", codigo))
+    return RecusaFiscal(p.sessao, *recusa, false);
+  if (c.memoria.bloqueado) return RecusaFiscal(p.sessao, kVendaBloqueado);
 
+  if (barra == parametros.end()) return Invalida(p.sessao);
   const std::span<const uint8_t> resto(barra + 1, parametros.end());
-  if (resto.size() < 4) return Invalida(sessao);
+  if (resto.size() < 4) return Invalida(p.sessao);
   const uint32_t n = LeLittleEndian32(resto.data());
-  if (n == 0 || n > resto.size() - 4) return Invalida(sessao);
+  if (n == 0 || n > resto.size() - 4) return Invalida(p.sessao);
   std::string documento;
   switch (InflaZlib(resto.subspan(4, n), kMaiorVenda, &documento)) {
     case ResultadoInflacao::ok:
       break;
     case ResultadoInflacao::grandeDemais:
-      return Erro(sessao, kCodigoVendaGrandeDemais, kMensagemVendaGrandeDemais);
+      return RecusaFiscal(p.sessao, kVendaGrandeDemais);
     case ResultadoInflacao::corrompido:
-      return Invalida(sessao);
+      return Invalida(p.sessao);
   }
-  const auto cfe = AutorizaCFe(documento, contexto.emissao);
-  if (!cfe) return Invalida(sessao);
+  MemoriaSat& m = c.memoria;
+  DadosEmissao emissao;
+  emissao.numeroSerie = c.config.numeroSerie;
+  emissao.codigoUf = m.codigoUf;
+  emissao.numeroCFe = m.proximoCFe;
+  emissao.instante = c.agora;
+  emissao.codigoNumerico =
+      std::uniform_int_distribution<uint32_t>(0, 999999)(c.aleatorio);
+  emissao.aleatorio = &c.aleatorio;
+  const auto cfe = AutorizaCFe(documento, emissao);
+  if (!cfe) return Invalida(p.sessao);
 
-  const std::string campos =
-      CamposFechados({sessao, kCodigoVendaEmitida, kSemCodigoSefaz,
-                      kMensagemVendaEmitida, "", ""});
-  const std::vector<uint8_t> bloco = ComprimeZlib(
-      JuntaCampos({CodificaBase64(cfe->xml), cfe->timeStamp, "CFe" + cfe->chave,
-                   cfe->total, cfe->cpfCnpj, cfe->assinaturaQrCode}));
-  ResultadoVenda r;
-  r.resposta.assign(campos.begin(), campos.end());
-  uint8_t m[4];
-  EscreveLittleEndian32(static_cast<uint32_t>(bloco.size()), m);
-  r.resposta.insert(r.resposta.end(), m, m + 4);
-  r.resposta.insert(r.resposta.end(), bloco.begin(), bloco.end());
-  r.autorizada = VendaAutorizada{contexto.emissao.numeroCFe,
-                                 cfe->chave,
-                                 cfe->xml,
-                                 cfe->total,
-                                 cfe->cpfCnpj,
-                                 cfe->timeStamp};
+  const std::string campos = CamposFiscais(p.sessao, kVendaEmitida) + "|";
+  const std::string documentos =
+      CodificaBase64(cfe->xml) + "|" + cfe->timeStamp + "|CFe" + cfe->chave +
+      "|" + cfe->total + "|" + cfe->cpfCnpj + "|" + cfe->assinaturaQrCode;
+  const std::vector<uint8_t> bloco = ComprimeZlib(documentos);
+  Resposta r;
+  r.linha.assign(campos.begin(), campos.end());
+  uint8_t tamanho[4];
+  EscreveLittleEndian32(static_cast<uint32_t>(bloco.size()), tamanho);
+  r.linha.insert(r.linha.end(), tamanho, tamanho + 4);
+  r.linha.insert(r.linha.end(), bloco.begin(), bloco.end());
+  r.host = campos + documentos;
+  r.fiscal = true;
+
+  VendaAutorizada v;
+  v.numeroCFe = m.proximoCFe;
+  v.chave = cfe->chave;
+  v.xml = cfe->xml;
+  v.total = cfe->total;
+  v.cpfCnpj = cfe->cpfCnpj;
+  v.timeStamp = cfe->timeStamp;
+  v.instante = c.agora;
+  m.ultimaVenda = std::move(v);
+  m.proximoCFe = m.proximoCFe % 999999 + 1;
+  if (m.primeiraChave.empty()) m.primeiraChave = cfe->chave;
+  m.ultimaChave = cfe->chave;
+  m.dataHoraUltimoCFe = cfe->timeStamp;
   return r;
 }
 

@@ -9,43 +9,15 @@
 // '|' and nothing after them.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <random>
-#include <span>
-#include <string>
-#include <vector>
+#include <cstddef>
 
-#include "sim/cfe_autorizado.h"
-#include "sim/dispositivo_estado.h"
+#include "sim/comando.h"
 
 namespace satsim {
 
 // Largest sale document the device takes, inflated (1500 KB).
 inline constexpr size_t kMaiorVenda = 1500 * 1024;
 
-struct VendaAutorizada {
-  uint32_t numeroCFe = 0;
-  std::string chave;  // 44 digits
-  std::string xml;    // the authorised CF-e
-  std::string total;
-  std::string cpfCnpj;
-  std::string timeStamp;
-};
-
-struct ResultadoVenda {
-  std::vector<uint8_t> resposta;
-  std::optional<VendaAutorizada> autorizada;
-};
-
-struct ContextoVenda {
-  std::string codigoAtivacao;
-  EstadoDispositivo estado = EstadoDispositivo::ativo;
-  DadosEmissao emissao;  // used only when the sale is authorised
-};
-
-ResultadoVenda ProcessaVenda(const std::string& sessao,
-                             std::span<const uint8_t> parametros,
-                             const ContextoVenda& contexto);
+Resposta EnviaDadosVenda(const Pedido& p, ContextoComando& c);
 
 }  // namespace satsim

@@ -26,9 +26,17 @@ std::optional<std::string> TextoElemento(std::string_view xml,
                                          std::string_view nome, size_t de = 0,
                                          size_t ate = std::string_view::npos);
 
+// "<nome>texto</nome>".
+std::string MontaElemento(std::string_view nome, std::string_view texto);
+
 // The attribute text of a start tag: what stands between the name and '>'
 // (or "/>"), without the leading blanks.
 std::string AtributosElemento(std::string_view xml, const ElementoXml& e,
                               std::string_view nome);
+
+// The value of attribute `nome` in an attribute text (name="value" or
+// name='value'); none when it is not there.
+std::optional<std::string> ValorAtributo(std::string_view atributos,
+                                         std::string_view nome);
 
 }  // namespace satsim

@@ -66,6 +66,15 @@ std::string TextoDoHost(std::string_view comando, const Bytes& resposta) {
   return texto.substr(0, p) + Inflaciona(resposta.data() + p + 4, m);
 }
 
+std::string Junta(const std::vector<std::string>& campos) {
+  std::string t;
+  for (size_t i = 0; i < campos.size(); ++i) {
+    if (i > 0) t.push_back('|');
+    t += campos[i];
+  }
+  return t;
+}
+
 Bytes Comprime(std::string_view texto) {
   uLongf n = compressBound(static_cast<uLong>(texto.size()));
   Bytes saida(n);
@@ -143,6 +152,21 @@ std::string VendaExemplo() {
          "<total><vCFeLei12741>1.00</vCFeLei12741></total>"
          "<pgto><MP><cMP>01</cMP><vMP>30.00</vMP></MP></pgto>"
          "</infCFe></CFe>";
+}
+
+std::string CancelamentoExemplo(std::string_view chaveConsulta) {
+  return "<CFeCanc><infCFe chCanc=\"" + std::string(chaveConsulta) +
+         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE "
+         "TESTE</signAC><numeroCaixa>001</numeroCaixa></ide><emit/><dest/>"
+         "<total/><infAdic><obsFisco xCampo=\"x\"><xTexto>a|b</xTexto>"
+         "</obsFisco></infAdic></infCFe></CFeCanc>";
+}
+
+std::string RedeIpFixo() {
+  return "<config><tipoInter>ETHE</tipoInter><tipoLan>IPFIX</tipoLan>"
+         "<lanIP>10.0.0.5</lanIP><lanMask>255.0.0.0</lanMask>"
+         "<lanGW>10.0.0.1</lanGW><lanDNS1>10.0.0.2</lanDNS1>"
+         "<lanDNS2>10.0.0.3</lanDNS2></config>";
 }
 
 int AbreCliente(const std::string& caminho) {

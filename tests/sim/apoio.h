@@ -21,6 +21,8 @@ Bytes QuadroPedido(uint8_t sequencia, const Bytes& carga);
 
 // The '|'-separated fields of a text (the last one possibly empty).
 std::vector<std::string> Campos(std::string_view texto);
+// The fields joined with '|' again.
+std::string Junta(const std::vector<std::string>& campos);
 
 // The reply text as the library hands it to the host: the reply itself, but
 // for EnviarDadosVenda, with a sixth '|', the six fields followed by the
@@ -40,6 +42,14 @@ Bytes PedidoVenda(std::string_view sessao, std::string_view codigo,
 // A sale document of two items (2 x 10.00 and 0.5 x 3.333, less 1.00),
 // total 20.67, for the buyer CPF 12345678909.
 std::string VendaExemplo();
+
+// A CFeCanc document as a point of sale sends it, for the sale whose
+// chaveConsulta ("CFe" and 44 digits) is given.
+std::string CancelamentoExemplo(std::string_view chaveConsulta);
+
+// A <config> document with fixed addresses 10.0.0.5/255.0.0.0, gateway
+// 10.0.0.1, DNS 10.0.0.2 and 10.0.0.3.
+std::string RedeIpFixo();
 
 // The raw client: opens the slave as a host would (raw, exclusive flock).
 int AbreCliente(const std::string& caminho);

@@ -10,27 +10,58 @@ OpcoesSatsim Le(const std::vector<std::string>& a) {
   OpcoesSatsim o;
   std::string erro;
   EXPECT_TRUE(LeOpcoes(a, &o, &erro)) << erro;
+  if (o.dispositivos.empty()) o.dispositivos.emplace_back();
   return o;
+}
+
+const ConfiguracaoSimulador& Primeiro(const OpcoesSatsim& o) {
+  return o.dispositivos.at(0).configuracao;
 }
 
 TEST(Opcoes, PadroesSemArgumentos) {
   const OpcoesSatsim o = Le({});
-  const ConfiguracaoSimulador& c = o.configuracao;
+  ASSERT_EQ(o.dispositivos.size(), 1u);
+  const ConfiguracaoSimulador& c = Primeiro(o);
   EXPECT_EQ(c.dispositivo.numeroSerie, "900004019");
   EXPECT_EQ(c.dispositivo.codigoAtivacao, "12345678");
   EXPECT_EQ(c.dispositivo.estado, EstadoDispositivo::ativo);
   EXPECT_EQ(c.falha.modo, ModoFalha::nenhuma);
   EXPECT_TRUE(c.link.empty());
+  EXPECT_EQ(c.dispositivo.status, ModoStatus::normal);
+  EXPECT_TRUE(c.dispositivo.codigoEmergencia.empty());
+  EXPECT_TRUE(c.dispositivo.arquivoEstado.empty());
   EXPECT_FALSE(o.ajuda || o.verboso || o.ignoraEntrada);
-  EXPECT_TRUE(o.arquivoQuadros.empty());
+  EXPECT_TRUE(o.dispositivos[0].arquivoQuadros.empty());
 }
 
 TEST(Opcoes, DispositivoEFalha) {
-  const OpcoesSatsim o =
-      Le({"--serie", "123", "--codigo=abc", "--estado", "bloqueado", "--link",
-          "/tmp/x/COM3", "--falha", "controle", "--controle", "17", "--valor",
-          "4660", "--tamanho-controle", "16", "--na", "2", "--verboso"});
-  const ConfiguracaoSimulador& c = o.configuracao;
+  const OpcoesSatsim o = Le({"--serie",
+                             "123",
+                             "--codigo=abc",
+                             "--estado",
+                             "bloqueado",
+                             "--link",
+                             "/tmp/x/COM3",
+                             "--falha",
+                             "controle",
+                             "--controle",
+                             "17",
+                             "--valor",
+                             "4660",
+                             "--tamanho-controle",
+                             "16",
+                             "--na",
+                             "2",
+                             "--verboso",
+                             "--codigo-emergencia",
+                             "sos",
+                             "--estado-arquivo",
+                             "/tmp/x/e",
+                             "--status",
+                             "erro",
+                             "--status-codigo",
+                             "10098"});
+  const ConfiguracaoSimulador& c = Primeiro(o);
   EXPECT_EQ(c.dispositivo.numeroSerie, "123");
   EXPECT_EQ(c.dispositivo.codigoAtivacao, "abc");
   EXPECT_EQ(c.dispositivo.estado, EstadoDispositivo::bloqueado);
@@ -42,14 +73,20 @@ TEST(Opcoes, DispositivoEFalha) {
   EXPECT_EQ(c.falha.primeira, 2);
   EXPECT_EQ(c.falha.ultima, 2);
   EXPECT_TRUE(o.verboso);
-  EXPECT_EQ(Le({"--grava", "/tmp/x/quadros"}).arquivoQuadros, "/tmp/x/quadros");
+  EXPECT_EQ(c.dispositivo.codigoEmergencia, "sos");
+  EXPECT_EQ(c.dispositivo.arquivoEstado, "/tmp/x/e");
+  EXPECT_EQ(c.dispositivo.status, ModoStatus::erro);
+  EXPECT_EQ(c.dispositivo.codigoStatus, "10098");
+  EXPECT_EQ(Le({"--grava", "/tmp/x/quadros"}).dispositivos[0].arquivoQuadros,
+            "/tmp/x/quadros");
 }
 
 TEST(Opcoes, ParametrosDasFalhas) {
-  const ConfiguracaoFalha f = Le({"--falha", "gotejamento", "--intervalo", "5",
-                                  "--comprimento", "4000000", "--atraso", "250",
-                                  "--bytes", "3", "--desde", "4", "--ate", "9"})
-                                  .configuracao.falha;
+  const ConfiguracaoFalha f =
+      Primeiro(Le({"--falha", "gotejamento", "--intervalo", "5",
+                   "--comprimento", "4000000", "--atraso", "250", "--bytes",
+                   "3", "--desde", "4", "--ate", "9"}))
+          .falha;
   EXPECT_EQ(f.modo, ModoFalha::gotejamento);
   EXPECT_EQ(f.intervaloMs, 5);
   EXPECT_EQ(f.comprimentoDeclarado, 4000000u);
@@ -63,11 +100,30 @@ TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
   EXPECT_TRUE(Le({"--help"}).ajuda);
   EXPECT_TRUE(Le({"-h"}).ajuda);
   const std::string ajuda = TextoAjuda();
-  for (const char* o :
-       {"--serie", "--codigo", "--estado", "--link", "--semente", "--falha",
-        "--atraso", "--intervalo", "--controle", "--valor",
-        "--tamanho-controle", "--bytes", "--comprimento", "--desde", "--ate",
-        "--na", "--verboso", "--ignora-entrada", "--help"})
+  for (const char* o : {"--serie",
+                        "--codigo",
+                        "--codigo-emergencia",
+                        "--estado",
+                        "--estado-arquivo",
+                        "--link",
+                        "--semente",
+                        "--status",
+                        "--status-codigo",
+                        "--dispositivos",
+                        "--falha",
+                        "--atraso",
+                        "--intervalo",
+                        "--controle",
+                        "--valor",
+                        "--tamanho-controle",
+                        "--bytes",
+                        "--comprimento",
+                        "--desde",
+                        "--ate",
+                        "--na",
+                        "--verboso",
+                        "--ignora-entrada",
+                        "--help"})
     EXPECT_NE(ajuda.find(o), std::string::npos) << o;
   EXPECT_NE(ajuda.find("--grava ARQUIVO"), std::string::npos);
   for (const char* m :
@@ -77,7 +133,62 @@ TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
     EXPECT_TRUE(LeModoFalha(m, &modo)) << m;
     EXPECT_NE(ajuda.find("  " + std::string(m) + " "), std::string::npos) << m;
   }
+  for (const char* m : {"normal", "erro", "sem-serie", "mudo"})
+    EXPECT_NE(ajuda.find("  " + std::string(m) + " "), std::string::npos) << m;
 }
+
+struct Dispositivos {
+  std::vector<std::string> argumentos;
+  // Per device: serial, link, --grava file, state file, status mode.
+  std::vector<std::vector<std::string>> esperados;
+};
+
+void PrintTo(const Dispositivos& d, std::ostream* os) {
+  for (const auto& a : d.argumentos) *os << a << ' ';
+}
+
+class VariosDispositivos : public testing::TestWithParam<Dispositivos> {};
+
+TEST_P(VariosDispositivos, CadaUmComOSeu) {
+  const OpcoesSatsim o = Le(GetParam().argumentos);
+  std::vector<std::vector<std::string>> vistos;
+  for (const OpcoesDispositivo& d : o.dispositivos) {
+    const ConfiguracaoDispositivo& disp = d.configuracao.dispositivo;
+    vistos.push_back({disp.numeroSerie, d.configuracao.link, d.arquivoQuadros,
+                      disp.arquivoEstado,
+                      disp.status == ModoStatus::normal ? "normal" : "outro"});
+  }
+  EXPECT_EQ(vistos, GetParam().esperados);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, VariosDispositivos,
+    testing::Values(
+        // Derived from the one pattern.
+        Dispositivos{
+            {"--dispositivos", "3", "--link", "d/COM3", "--grava", "q",
+             "--estado-arquivo", "e"},
+            {{"900004019", "d/COM3", "q.900004019", "e.900004019", "normal"},
+             {"900004020", "d/COM4", "q.900004020", "e.900004020", "normal"},
+             {"900004021", "d/COM5", "q.900004021", "e.900004021", "normal"}}},
+        Dispositivos{{"--dispositivos", "2", "--serie", "000000009", "--link",
+                      "d/sat", "--status", "mudo"},
+                     {{"000000009", "d/sat", "", "", "outro"},
+                      {"000000010", "d/sat2", "", "", "outro"}}},
+        Dispositivos{{"--link", "d/COM09", "--dispositivos", "2"},
+                     {{"900004019", "d/COM09", "", "", "normal"},
+                      {"900004020", "d/COM10", "", "", "normal"}}},
+        // One device alone keeps its names as given.
+        Dispositivos{{"--link", "d/COM3", "--grava", "q", "--serie", "1"},
+                     {{"1", "d/COM3", "q", "", "normal"}}},
+        // Blocks: what comes before the first --serie is common; each
+        // block's own options are its own.
+        Dispositivos{{"--link", "d/COM3", "--estado-arquivo", "e", "--serie",
+                      "111", "--serie", "222", "--status", "erro", "--link",
+                      "d/X", "--serie", "333", "--estado-arquivo", "f"},
+                     {{"111", "d/COM3", "", "e.111", "normal"},
+                      {"222", "d/X", "", "e.222", "outro"},
+                      {"333", "d/COM5", "", "f", "normal"}}}));
 
 class OpcaoRuim : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -90,18 +201,31 @@ TEST_P(OpcaoRuim, Recusada) {
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, OpcaoRuim,
-    testing::Values(std::vector<std::string>{"--nada"},
-                    std::vector<std::string>{"--serie"},
-                    std::vector<std::string>{"--serie", "12a"},
-                    std::vector<std::string>{"--estado", "ligado"},
-                    std::vector<std::string>{"--falha", "quebrado"},
-                    std::vector<std::string>{"--controle", "256"},
-                    std::vector<std::string>{"--atraso", "-1"},
-                    std::vector<std::string>{"--na", "0"},
-                    std::vector<std::string>{"--codigo", "a|b"},
-                    std::vector<std::string>{"--verboso=1"},
-                    std::vector<std::string>{"--grava", ""},
-                    std::vector<std::string>{"posicional"}));
+    testing::Values(
+        std::vector<std::string>{"--nada"}, std::vector<std::string>{"--serie"},
+        std::vector<std::string>{"--serie", "12a"},
+        std::vector<std::string>{"--estado", "ligado"},
+        std::vector<std::string>{"--falha", "quebrado"},
+        std::vector<std::string>{"--controle", "256"},
+        std::vector<std::string>{"--atraso", "-1"},
+        std::vector<std::string>{"--na", "0"},
+        std::vector<std::string>{"--codigo", "a|b"},
+        std::vector<std::string>{"--verboso=1"},
+        std::vector<std::string>{"--grava", ""},
+        std::vector<std::string>{"--codigo", ""},
+        std::vector<std::string>{"--status", "quieto"},
+        std::vector<std::string>{"--status-codigo", "1000"},
+        std::vector<std::string>{"--dispositivos", "0"},
+        std::vector<std::string>{"--dispositivos", "65"},
+        std::vector<std::string>{"--dispositivos", "2", "--serie", "1",
+                                 "--serie", "2"},
+        std::vector<std::string>{"--dispositivos", "2", "--serie", "999999999"},
+        std::vector<std::string>{"--serie", "1", "--serie", "1"},
+        std::vector<std::string>{"--serie", "1", "--link", "a", "--serie", "2",
+                                 "--link", "a"},
+        std::vector<std::string>{"--serie", "1", "--grava", "a", "--serie", "2",
+                                 "--estado-arquivo", "a"},
+        std::vector<std::string>{"posicional"}));
 
 }  // namespace
 }  // namespace satsim

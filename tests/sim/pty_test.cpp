@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "apoio.h"
@@ -165,6 +166,41 @@ TEST(Pty, VendaPelaLinha) {
   EXPECT_NE(texto.find("|CFe" + sim->UltimaVenda()->chave + "|20.67|"),
             std::string::npos);
   EXPECT_EQ(sim->QuadrosRecebidos().at(0), pedido);
+}
+
+TEST(Pty, RegistroSemSegredos) {
+  std::mutex trava;
+  std::vector<std::string> linhas;
+  ConfiguracaoSimulador c;
+  c.dispositivo.codigoAtivacao = "segredo-1";
+  c.registro = [&](const std::string& l) {
+    std::lock_guard<std::mutex> g(trava);
+    linhas.push_back(l);
+  };
+  auto sim = Inicia(c);
+  ASSERT_TRUE(sim);
+  Cliente cliente(sim->CaminhoPty());
+  ASSERT_GE(cliente.fd(), 0);
+  const std::string pedidos[] = {
+      "000001|TrocarCodigoDeAtivacaoSAT|segredo-1|1|segredo-2|segredo-2|x",
+      "000002|AtivarSAT|1|segredo-2|08723218000186|35",
+      "000003|ExtrairLogs|segredo-2"};
+  uint8_t seq = 0;
+  for (const std::string& p : pedidos) {
+    Escreve(cliente.fd(), QuadroPedido(seq++, ParaBytes(p)));
+    ASSERT_GT(LeQuadro(cliente.fd(), kPrazo).size(), 14u);
+  }
+  std::lock_guard<std::mutex> g(trava);
+  ASSERT_GE(linhas.size(), 6u);
+  EXPECT_NE(linhas[0].find("|TrocarCodigoDeAtivacaoSAT|*********|1|"
+                           "*********|***********"),
+            std::string::npos)
+      << linhas[0];
+  EXPECT_NE(linhas[2].find("|AtivarSAT|1|*********|08723218000186|35"),
+            std::string::npos)
+      << linhas[2];
+  for (const std::string& l : linhas)
+    EXPECT_EQ(l.find("segredo"), std::string::npos) << l;
 }
 
 TEST(Pty, PrimeiraRespostaCertaDepoisSilencio) {

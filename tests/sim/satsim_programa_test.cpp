@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "apoio.h"
 
@@ -170,6 +171,132 @@ TEST(Satsim, SigtermTerminaLimpo) {
   kill(p.pid, SIGTERM);
   EXPECT_EQ(Termino(p.pid), 0);
   EXPECT_FALSE(Existe(link));
+  close(p.entrada);
+  close(p.saida);
+}
+
+// The reply text to one request over the client descriptor; empty when
+// nothing comes within `limite`.
+std::string Pergunta(int fd, uint8_t sequencia, const Bytes& pedido,
+                     std::chrono::milliseconds limite = 5s) {
+  satsim_teste::Escreve(fd, satsim_teste::QuadroPedido(sequencia, pedido));
+  const Bytes r = satsim_teste::LeQuadro(fd, limite);
+  if (r.size() < 14) return "";
+  return satsim_teste::TextoDoHost(
+      satsim_teste::Campos(std::string(pedido.begin(), pedido.end()))[1],
+      Bytes(r.begin() + 13, r.end() - 1));
+}
+
+std::string Pergunta(int fd, uint8_t sequencia, std::string_view pedido,
+                     std::chrono::milliseconds limite = 5s) {
+  return Pergunta(fd, sequencia, satsim_teste::ParaBytes(pedido), limite);
+}
+
+TEST(Satsim, VariosDispositivosNumProcessoCadaUmComOSeuStatus) {
+  DiretorioTemporario dir;
+  const std::string d = dir.Caminho() + "/";
+  Processo p = Lanca({"--link", d + "COM3", "--serie", "111111111", "--serie",
+                      "222222222", "--status", "erro", "--serie", "333333333",
+                      "--status", "sem-serie", "--serie", "444444444",
+                      "--status", "mudo"});
+  ASSERT_GT(p.pid, 0);
+  std::vector<std::string> ptys;
+  for (const char* link : {"COM3", "COM4", "COM5", "COM6"}) {
+    ptys.push_back(Linha(p.saida));
+    EXPECT_EQ(Linha(p.saida), d + link);
+  }
+  EXPECT_EQ(std::set<std::string>(ptys.begin(), ptys.end()).size(), 4u);
+
+  const std::string pedido = "000001|ConsultarStatusOperacional|12345678";
+  std::vector<int> fds;
+  for (const char* link : {"COM3", "COM4", "COM5", "COM6"}) {
+    fds.push_back(satsim_teste::AbreCliente(d + link));
+    ASSERT_GE(fds.back(), 0) << link;
+  }
+  auto f = satsim_teste::Campos(Pergunta(fds[0], 0, pedido));
+  ASSERT_EQ(f.size(), 28u);
+  EXPECT_EQ(f[5], "111111111");
+  EXPECT_EQ(Pergunta(fds[1], 0, pedido),
+            "000001|10099|Erro desconhecido|0000|");
+  f = satsim_teste::Campos(Pergunta(fds[2], 0, pedido));
+  ASSERT_EQ(f.size(), 28u);
+  EXPECT_EQ(f[5], "");
+  EXPECT_EQ(Pergunta(fds[3], 0, pedido, 300ms), "");
+  // The mute one answers the other commands; each keeps its own serial.
+  EXPECT_EQ(satsim_teste::Campos(Pergunta(fds[3], 1, "000002|ConsultarSAT"))[1],
+            "08000");
+  const auto venda = satsim_teste::Campos(
+      Pergunta(fds[1], 1,
+               satsim_teste::PedidoVenda("000003", "12345678",
+                                         satsim_teste::VendaExemplo())));
+  ASSERT_EQ(venda.size(), 12u);
+  EXPECT_EQ(venda[8].substr(25, 9), "222222222");
+  for (int fd : fds) close(fd);
+
+  close(p.entrada);
+  EXPECT_EQ(Termino(p.pid), 0);
+  for (const char* link : {"COM3", "COM4", "COM5", "COM6"})
+    EXPECT_FALSE(Existe(d + link)) << link;
+  close(p.saida);
+}
+
+TEST(Satsim, EstadoSobreviveAoFimAbruptoEmMeioAsVendas) {
+  DiretorioTemporario dir;
+  const std::string link = dir.Caminho() + "/COM3";
+  const std::string estado = dir.Caminho() + "/sat.estado";
+  const std::vector<std::string> argumentos = {
+      "--link", link, "--estado-arquivo", estado, "--estado", "nao-ativado"};
+  Processo p = Lanca(argumentos);
+  ASSERT_GT(p.pid, 0);
+  Linha(p.saida);
+  ASSERT_EQ(Linha(p.saida), link);
+  int fd = satsim_teste::AbreCliente(link);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(satsim_teste::Campos(Pergunta(
+                fd, 0, "000001|AtivarSAT|1|segredo|08723218000186|35"))[1],
+            "04000");
+  const Bytes venda = satsim_teste::PedidoVenda("000002", "segredo",
+                                                satsim_teste::VendaExemplo());
+  std::string ultima;
+  for (uint8_t seq = 1; seq <= 5; ++seq) {
+    const auto f = satsim_teste::Campos(Pergunta(fd, seq, venda));
+    ASSERT_EQ(f.size(), 12u);
+    ultima = f[8];
+  }
+  // Killed with a sale on its way: the file holds that sale or the one
+  // before it, whole.
+  satsim_teste::Escreve(fd, satsim_teste::QuadroPedido(6, venda));
+  kill(p.pid, SIGKILL);
+  waitpid(p.pid, nullptr, 0);
+  close(fd);
+  close(p.entrada);
+  close(p.saida);
+
+  Processo q = Lanca(argumentos);
+  ASSERT_GT(q.pid, 0);
+  Linha(q.saida);
+  ASSERT_EQ(Linha(q.saida), link);
+  fd = satsim_teste::AbreCliente(link);
+  ASSERT_GE(fd, 0);
+  const auto f = satsim_teste::Campos(
+      Pergunta(fd, 0, "000003|ConsultarUltimaSessaoFiscal|segredo"));
+  ASSERT_EQ(f.size(), 12u);
+  EXPECT_EQ(f[1], "06000");
+  EXPECT_GE(f[8].substr(34, 6), ultima.substr(34, 6));
+  EXPECT_LE(f[8].substr(34, 6), "000006");
+  close(fd);
+  close(q.entrada);
+  EXPECT_EQ(Termino(q.pid), 0);
+  close(q.saida);
+}
+
+TEST(Satsim, ArquivoDeEstadoIlegivelImpedeOInicio) {
+  DiretorioTemporario dir;
+  const std::string estado = dir.Caminho() + "/sat.estado";
+  EscreveArquivo(estado, satsim_teste::ParaBytes("satsim-estado 1\nserie"));
+  Processo p = Lanca({"--estado-arquivo", estado});
+  ASSERT_GT(p.pid, 0);
+  EXPECT_EQ(Termino(p.pid), 1);
   close(p.entrada);
   close(p.saida);
 }

@@ -2,7 +2,7 @@
 // out.
 #include <gtest/gtest.h>
 
-#include "apoio.h"
+#include "sat_teste.h"
 #include "sim/chave_acesso.h"
 #include "sim/dispositivo.h"
 
@@ -13,21 +13,11 @@ using satsim_teste::Bytes;
 using satsim_teste::Campos;
 using satsim_teste::Comprime;
 using satsim_teste::DecodificaBase64;
+using satsim_teste::kInstante;
 using satsim_teste::ParaBytes;
 using satsim_teste::ParaTexto;
 using satsim_teste::PedidoVenda;
 using satsim_teste::VendaExemplo;
-
-// 2024-05-06 12:53:20 UTC.
-constexpr std::time_t kInstante = 1715000000;
-
-std::string FormataTimeStamp(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char texto[16];
-  std::strftime(texto, sizeof texto, "%Y%m%d%H%M%S", &tm);
-  return texto;
-}
 
 ConfiguracaoDispositivo Configuracao() {
   ConfiguracaoDispositivo c;
@@ -55,7 +45,7 @@ TEST(EnviarDadosVenda, AutorizaEDevolveOCfeComprimido) {
 
   const auto f = CamposVenda(r);
   ASSERT_EQ(f.size(), 12u);
-  EXPECT_EQ(f[7], FormataTimeStamp(kInstante));
+  EXPECT_EQ(f[7], satsim_teste::Carimbo(kInstante));
   ASSERT_EQ(f[8].substr(0, 3), "CFe");
   const std::string chave = f[8].substr(3);
   EXPECT_TRUE(ChaveAcessoValida(chave)) << chave;

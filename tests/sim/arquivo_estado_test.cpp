@@ -1,0 +1,154 @@
+// The state file: the device's memory across runs, replaced whole.
+#include "sim/arquivo_estado.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "sat_teste.h"
+#include "sim/simulador.h"
+
+namespace satsim {
+namespace {
+
+using satsim_teste::DiretorioTemporario;
+using satsim_teste::SatDeTeste;
+
+std::string LeTudo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void EscreveTudo(const std::string& caminho, const std::string& texto) {
+  std::ofstream(caminho, std::ios::binary) << texto;
+}
+
+ConfiguracaoDispositivo ComArquivo(const std::string& caminho) {
+  ConfiguracaoDispositivo c;
+  c.estado = EstadoDispositivo::naoAtivado;
+  c.arquivoEstado = caminho;
+  return c;
+}
+
+TEST(ArquivoEstado, ReinicioContinuaDeOndeParou) {
+  DiretorioTemporario dir;
+  const std::string arquivo = dir.Caminho() + "/sat.estado";
+  SatDeTeste sat(ComArquivo(arquivo));
+  EXPECT_TRUE(std::filesystem::exists(arquivo));  // made at the start
+  sat.Envia("000001|AtivarSAT|1|segredo|08723218000186|35");
+  sat.Envia("000002|ConfigurarInterfaceDeRede|segredo|" +
+            satsim_teste::RedeIpFixo());
+  const auto venda = sat.Vende("000003", "segredo");
+  ASSERT_EQ(venda.size(), 12u);
+  sat.Envia("000004|BloquearSAT|segredo");
+  // A session field of any bytes is kept as it came.
+  sat.Envia(std::string_view("0\n\xff\0|ConsultarSAT", 17));
+  const std::string antes =
+      SerializaMemoria("900004019", sat.Dispositivo().Memoria());
+
+  sat.Reinicia();
+  EXPECT_EQ(SerializaMemoria("900004019", sat.Dispositivo().Memoria()), antes);
+  const auto status = sat.Campos("000005|ConsultarStatusOperacional|segredo");
+  ASSERT_EQ(status.size(), 28u);
+  EXPECT_EQ(status[6], "IPFIX");
+  EXPECT_EQ(status[20], venda[8].substr(3));  // ULTIMO_CF_E_SAT
+  EXPECT_EQ(status[27], "2");
+  EXPECT_EQ(sat.Envia("000006|ConsultarNumeroSessao|segredo|3"),
+            satsim_teste::Junta(venda));
+  EXPECT_EQ(sat.Envia("000007|ConsultarUltimaSessaoFiscal|segredo"),
+            satsim_teste::Junta(venda));
+  // The sale restored is the one cancelled, within its deadline.
+  sat.Envia("000008|DesbloquearSAT|segredo");
+  sat.Avanca(600);
+  sat.Reinicia();
+  const auto f = satsim_teste::Campos(
+      sat.Envia("000009|CancelarUltimaVenda|segredo|" + venda[8] + "|" +
+                satsim_teste::CancelamentoExemplo(venda[8])));
+  ASSERT_EQ(f.size(), 12u);
+  EXPECT_EQ(f[1], "07000");
+  EXPECT_EQ(sat.Dispositivo().UltimaVenda()->chave, venda[8].substr(3));
+}
+
+TEST(ArquivoEstado, TrocadoInteiroNuncaEscritoPelaMetade) {
+  DiretorioTemporario dir;
+  const std::string arquivo = dir.Caminho() + "/sat.estado";
+  SatDeTeste sat(ComArquivo(arquivo));
+  sat.Envia("000001|AtivarSAT|1|segredo|08723218000186|35");
+  const std::string antes = LeTudo(arquivo);
+  // A reader that opened the file before a write keeps reading the old
+  // contents whole: the new ones come in a new file, renamed over it.
+  const int leitor = open(arquivo.c_str(), O_RDONLY);
+  ASSERT_GE(leitor, 0);
+  sat.Vende("000002", "segredo");
+  std::string lido(antes.size() + 1, '\0');
+  EXPECT_EQ(pread(leitor, lido.data(), lido.size(), 0),
+            static_cast<ssize_t>(antes.size()));
+  lido.resize(antes.size());
+  close(leitor);
+  EXPECT_EQ(lido, antes);
+  const std::string depois = LeTudo(arquivo);
+  EXPECT_NE(depois, antes);
+  MemoriaSat m;
+  std::string erro;
+  EXPECT_TRUE(LeMemoria(depois, "900004019", &m, &erro)) << erro;
+  EXPECT_TRUE(m.ultimaVenda);
+  // No temporary file is left behind.
+  size_t arquivos = 0;
+  for ([[maybe_unused]] const auto& e :
+       std::filesystem::directory_iterator(dir.Caminho()))
+    ++arquivos;
+  EXPECT_EQ(arquivos, 1u);
+}
+
+TEST(ArquivoEstado, ArquivoIncompletoOuAlheioRecusado) {
+  DiretorioTemporario dir;
+  const std::string arquivo = dir.Caminho() + "/sat.estado";
+  {
+    SatDeTeste sat(ComArquivo(arquivo));
+    sat.Envia("000001|AtivarSAT|1|segredo|08723218000186|35");
+    sat.Vende("000002", "segredo");
+  }
+  const std::string bom = LeTudo(arquivo);
+  const size_t fim = bom.rfind("fim\n");
+  ASSERT_NE(fim, std::string::npos);
+  const std::string casos[] = {
+      "",
+      bom.substr(0, bom.size() / 2),
+      bom.substr(0, fim),
+      bom.substr(0, bom.size() - 1),
+      bom.substr(0, fim) + "desconhecido x\nfim\n",
+      bom.substr(0, fim) + "sessao !!!! AAAA\nfim\n",
+      "satsim-estado 2\n" + bom.substr(bom.find('\n') + 1),
+  };
+  for (const std::string& caso : casos) {
+    EscreveTudo(arquivo, caso);
+    Dispositivo d{ComArquivo(arquivo)};
+    std::string erro;
+    EXPECT_FALSE(d.AbreEstado(&erro)) << caso.size();
+    EXPECT_NE(erro.find(arquivo), std::string::npos) << erro;
+  }
+
+  EscreveTudo(arquivo, bom);
+  ConfiguracaoDispositivo outro = ComArquivo(arquivo);
+  outro.numeroSerie = "900004020";
+  ConfiguracaoSimulador c;
+  c.dispositivo = outro;
+  std::string erro;
+  EXPECT_FALSE(Simulador::Inicia(c, &erro));
+  EXPECT_NE(erro.find("outro dispositivo"), std::string::npos) << erro;
+}
+
+TEST(ArquivoEstado, DiretorioQueNaoExiste) {
+  DiretorioTemporario dir;
+  Dispositivo d{ComArquivo(dir.Caminho() + "/falta/sat.estado")};
+  std::string erro;
+  EXPECT_FALSE(d.AbreEstado(&erro));
+  EXPECT_FALSE(erro.empty());
+}
+
+}  // namespace
+}  // namespace satsim
