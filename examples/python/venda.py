@@ -69,8 +69,8 @@ def main(caminho, porta, codigo, arquivo_venda):
     cfe = texto(lib.Base64ToAscii())
     print("venda:", r[1], r[3], "chave", chave, "total", total)
     print("CF-e autorizado:", len(cfe), "caracteres, termina em",
-          cfe[-6:])
-    if not cfe.endswith("</CFe>") or chave[3:] not in cfe:
+          cfe.rstrip()[-6:])
+    if not cfe.rstrip().endswith("</CFe>") or chave[3:] not in cfe:
         return 1
 
     cancelamento = ('<CFeCanc><infCFe chCanc="%s"><ide><CNPJ>16716114000172'
