@@ -67,7 +67,10 @@ std::string RequisicaoVisivel(std::size_t l, const Requisicao& r,
   std::string visivel(texto, r.tamanhoPrefixo);
   std::size_t pos = 0;
   for (const TrechoSecreto& s : segredos) {
-    if (s.inicio < pos || s.inicio + s.tamanho > r.tamanhoDados) continue;
+    // An empty secret shows as empty: the mask would suggest a code was sent.
+    if (s.tamanho == 0 || s.inicio < pos ||
+        s.inicio + s.tamanho > r.tamanhoDados)
+      continue;
     visivel.append(texto + r.tamanhoPrefixo + pos, s.inicio - pos);
     visivel.append(kMascaraSegredo);
     pos = s.inicio + s.tamanho;

@@ -310,6 +310,21 @@ TEST_F(ComandosTeste, SegredosNuncaNoLogNemNoRastro) {
   EXPECT_EQ(Requisicao(), "000001|AtivarSAT|1|ativa-4|61099008000141|35");
 }
 
+TEST_F(ComandosTeste, CodigoVazioApareceVazioNoLog) {
+  LigaLog();
+  Responde("000001|18001|Codigo invalido|0000|");
+  TrocarCodigoDeAtivacao(1, "", 1, "novo", "");
+  Responde("000001|10001|Codigo invalido|0000|");
+  ConsultarStatusOperacional(2, "");
+  const auto log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "000001|TrocarCodigoDeAtivacaoSAT||1|********|"),
+            log.end());
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "000002|ConsultarStatusOperacional|"),
+      log.end());
+}
+
 TEST_F(ComandosTeste, ORegistroDaRespostaVemDepoisDoPassoDeDocumento) {
   LigaLog();
   Responde("000001|15000|ok|0000||QUJD");
