@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,12 @@ TEST_F(Exportacoes, CadaUmaRetiraSeusArgumentosDaPilha) {
     SCOPED_TRACE(c.nome);
     FARPROC f = GetProcAddress(dll.modulo, c.nome);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(BytesRetiradosDaPilha(reinterpret_cast<void*>(f), c.argumentos),
-              4 * c.argumentos.size());
+    const std::optional<std::uint32_t> retirados =
+        BytesRetiradosDaPilha(reinterpret_cast<void*>(f), c.argumentos);
+    if (!retirados)
+      GTEST_SKIP() << "x64 has one calling convention: the caller restores "
+                      "the stack";
+    EXPECT_EQ(*retirados, 4 * c.argumentos.size());
   }
 }
 

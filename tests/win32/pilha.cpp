@@ -1,6 +1,6 @@
 #include "pilha.h"
 
-std::uint32_t BytesRetiradosDaPilha(
+std::optional<std::uint32_t> BytesRetiradosDaPilha(
     void* funcao, const std::vector<std::uint32_t>& argumentos) {
   const std::uint32_t* primeiro = argumentos.data();
   std::uint32_t n = static_cast<std::uint32_t>(argumentos.size());
