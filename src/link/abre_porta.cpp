@@ -13,11 +13,14 @@ namespace {
 
 // Fixed by the device and the receive loop's pace.
 constexpr TemposPorta kTemposPorta = {50, 0, 100, 1, 500};
+// The open's flush waits no longer than a write of nothing may take.
+constexpr std::int32_t kLimiteEsvaziaAbertura = 500;
 
 void ConfiguraPorta(PortaSerial porta) {
   if (!PlataformaConfiguraLinha(porta)) GravaLog("SetCommState Error");
   if (!PlataformaDescartaEntrada(porta)) GravaLog("PurgeComm Error");
-  if (!PlataformaEsvaziaSaida(porta)) GravaLog("FlushFileBuffers Error");
+  if (!PlataformaEsvaziaSaida(porta, kLimiteEsvaziaAbertura))
+    GravaLog("FlushFileBuffers Error");
   if (!PlataformaConfiguraTempos(porta, kTemposPorta))
     GravaLog("SetCommTimeouts Error");
 }

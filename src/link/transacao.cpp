@@ -111,6 +111,9 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
         (ultima == 0 || !PodeCompletar(recebidos) || passado >= 2 * limite))
       break;
     if (QuadroCompleto(recebidos)) break;
+    // A device that went away sends nothing more: the exchange ends now, as
+    // a time-out, instead of waiting out the limit.
+    if (ultima == 0 && PlataformaPortaPerdida(porta)) break;
     ultima = PlataformaLe(porta, BuffersTransporte.BufferLeitura,
                           kTamanhoBufferLeitura);
     std::size_t cabe =
@@ -131,6 +134,17 @@ void DescartaPendente(PortaSerial porta, std::int32_t limiteMs) {
                       kTamanhoBufferLeitura) != 0 &&
          PlataformaRelogioSegundos() - inicio < limite) {
   }
+}
+
+// Discards stale input, flushes, drains what the device sent before the
+// request, and writes the frame in BufferQuadro; true when written.
+bool EscreveQuadro(PortaSerial porta, std::uint32_t tamanho,
+                   std::int32_t limiteMs) {
+  if (!PlataformaDescartaEntrada(porta)) GravaLog("PurgeComm Error");
+  if (!PlataformaEsvaziaSaida(porta, limiteMs))
+    GravaLog("FlushFileBuffers Error");
+  DescartaPendente(porta, limiteMs);
+  return PlataformaEscreve(porta, BuffersTransporte.BufferQuadro, tamanho);
 }
 
 void Rastreia(const char* a, const char* b, const char* c) {
@@ -204,13 +218,22 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   registro.payloadRequisicao = BuffersTransporte.CopiaRequisicao;
   const std::int32_t tamanhoQuadro = MontaQuadro(registro);
 
-  const PortaSerial porta = EstadoPorta.HandlePorta;
-  if (!PlataformaDescartaEntrada(porta)) GravaLog("PurgeComm Error");
-  if (!PlataformaEsvaziaSaida(porta)) GravaLog("FlushFileBuffers Error");
-  DescartaPendente(porta, limiteMs);
-
-  if (!PlataformaEscreve(porta, BuffersTransporte.BufferQuadro,
-                         static_cast<std::uint32_t>(tamanhoQuadro))) {
+  PortaSerial porta = EstadoPorta.HandlePorta;
+  bool escrito =
+      EscreveQuadro(porta, static_cast<std::uint32_t>(tamanhoQuadro), limiteMs);
+  if (!escrito && PlataformaPortaPerdida(porta)) {
+    // The device went away and may be back (a replug, a power cycle) while
+    // the port stayed open. Nothing reached it through the old handle, so
+    // the port is opened again under the same name, once, and the frame
+    // written there.
+    FechaPorta();
+    if (AbrePortaSerial() != 0) {
+      porta = EstadoPorta.HandlePorta;
+      escrito = EscreveQuadro(porta, static_cast<std::uint32_t>(tamanhoQuadro),
+                              limiteMs);
+    }
+  }
+  if (!escrito) {
     GravaLog("WriteFile Failed!\r\n");
     DefineStatus(kCodigoFalhaEscrita, kMensagemFalhaPorta);
     EncerraComFalha(sessao, resposta, true);

@@ -72,8 +72,10 @@ bool PlataformaConfiguraLinha(PortaSerial porta);
 // Discards received input the driver holds; pending output is kept.
 bool PlataformaDescartaEntrada(PortaSerial porta);
 
-// Waits until pending output has been sent.
-bool PlataformaEsvaziaSaida(PortaSerial porta);
+// Waits until pending output has been sent, for at most `limiteMs` ms where
+// the platform can bound the wait (a USB adapter that stopped reading would
+// hold it without end); false when it was not all sent.
+bool PlataformaEsvaziaSaida(PortaSerial porta, std::int32_t limiteMs);
 
 // Sets the port's time-outs; every later read and write keeps them.
 bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos);
@@ -85,8 +87,16 @@ bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos);
 std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n);
 
 // Writes `n` bytes; may take n times the write multiplier plus the write
-// constant. True when the write succeeded.
+// constant. True when the write succeeded, also when the time-out ended it
+// with fewer bytes written (as Windows reports it): the unsent rest is
+// discarded, so that it cannot reach the device in front of the next request.
 bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n);
+
+// True when the device behind the port is gone (unplugged, powered off, the
+// line hung up): reads and writes on this port can no longer succeed. The
+// port is then to be closed; an open under the same name may find the device
+// again. Does not block.
+bool PlataformaPortaPerdida(PortaSerial porta);
 
 // The modem lines, as kModemCts | kModemDsr bits. False when not readable.
 bool PlataformaEstadoModem(PortaSerial porta, std::uint32_t* bits);

@@ -114,14 +114,14 @@ class Pty {
               static_cast<ssize_t>(bytes.size()));
   }
 
-  // What the slave side sent, up to `n` bytes, waiting up to 5 s for each
-  // piece.
-  std::string Le(std::size_t n) {
+  // What the slave side sent, up to `n` bytes, waiting up to `esperaMs` for
+  // each piece.
+  std::string Le(std::size_t n, int esperaMs = 5000) {
     std::string lido;
     char pedaco[65536];
     while (lido.size() < n) {
       pollfd pfd{mestre_, POLLIN, 0};
-      if (poll(&pfd, 1, 5000) <= 0) break;
+      if (poll(&pfd, 1, esperaMs) <= 0) break;
       ssize_t k =
           read(mestre_, pedaco, std::min(sizeof pedaco, n - lido.size()));
       if (k <= 0) break;
@@ -282,11 +282,27 @@ TEST_F(PortaPty, EscritaMaiorQueOBufferCompletaComLeitor) {
   EXPECT_TRUE(recebido == bytes);
 }
 
-TEST_F(PortaPty, EscritaSemLeitorFalhaNoTempoDeEscrita) {
-  // Nobody reads the master: the pty's buffer fills and the 200 ms pass.
+TEST_F(PortaPty, EscritaSemLeitorTerminaNoTempoDeEscritaEDescartaOResto) {
+  // Nobody reads the master: the pty's buffer fills and the 200 ms pass. As
+  // on Windows, that is a write with fewer bytes, not a failure; what was
+  // not sent goes, so the next request does not arrive behind it.
   ASSERT_TRUE(PlataformaConfiguraTempos(porta_, {50, 0, 100, 0, 200}));
   const std::string bytes(4 << 20, 'x');
-  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  EXPECT_TRUE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  const std::string chegou = pty_.Le(bytes.size(), 300);
+  EXPECT_LT(chegou.size(), bytes.size());
+  ASSERT_TRUE(PlataformaEscreve(porta_, "fim", 3));
+  EXPECT_EQ(pty_.Le(3), "fim");
+}
+
+TEST_F(PortaPty, PortaPerdidaQuandoOOutroLadoFecha) {
+  EXPECT_FALSE(PlataformaPortaPerdida(porta_));
+  pty_.Escreve("ainda aqui");
+  ASSERT_TRUE(EsperaEntrada(porta_));
+  EXPECT_FALSE(PlataformaPortaPerdida(porta_));
+  pty_.FechaMestre();
+  EXPECT_TRUE(PlataformaPortaPerdida(porta_));
+  EXPECT_TRUE(PlataformaPortaPerdida(kSemPorta));
 }
 
 TEST_F(PortaPty, DescartaEntradaApagaOQueChegouEEsvaziaSaidaRetorna) {
@@ -294,7 +310,7 @@ TEST_F(PortaPty, DescartaEntradaApagaOQueChegouEEsvaziaSaidaRetorna) {
   ASSERT_TRUE(EsperaEntrada(porta_));
   EXPECT_TRUE(PlataformaDescartaEntrada(porta_));
   EXPECT_EQ(Le(1024), "");
-  EXPECT_TRUE(PlataformaEsvaziaSaida(porta_));
+  EXPECT_TRUE(PlataformaEsvaziaSaida(porta_, 1000));
 }
 
 TEST_F(PortaPty, PtyNaoTemLinhasDeModem) {

@@ -19,7 +19,9 @@ bool Falha(const std::string& nome) {
                             : r.chamadasContadas == *r.falhaNaChamada;
 }
 
-bool Aberta(PortaSerial p) { return roteiro.abertas.count(p) != 0; }
+bool Aberta(PortaSerial p) {
+  return roteiro.abertas.count(p) != 0 && roteiro.perdidas.count(p) == 0;
+}
 
 }  // namespace
 
@@ -61,7 +63,7 @@ bool PlataformaDescartaEntrada(PortaSerial p) {
   roteiro.pendentes.clear();
   return true;
 }
-bool PlataformaEsvaziaSaida(PortaSerial p) {
+bool PlataformaEsvaziaSaida(PortaSerial p, std::int32_t) {
   return !Falha("esvazia") && Aberta(p);
 }
 bool PlataformaConfiguraTempos(PortaSerial p, const TemposPorta& t) {
@@ -106,7 +108,16 @@ bool PlataformaEscreve(PortaSerial p, const void* origem, std::uint32_t n) {
   if (roteiro.aoEscrever) roteiro.aoEscrever(quadro);
   if (roteiro.aoEscreverNaPorta)
     roteiro.aoEscreverNaPorta(roteiro.caminhos[p], quadro);
+  if (roteiro.perdeAoEscrever) {
+    roteiro.perdeAoEscrever = false;
+    roteiro.perdidas.insert(p);
+    roteiro.leituras.clear();
+  }
   return true;
+}
+
+bool PlataformaPortaPerdida(PortaSerial p) {
+  return roteiro.perdidas.count(p) != 0;
 }
 
 bool PlataformaEstadoModem(PortaSerial p, std::uint32_t* bits) {

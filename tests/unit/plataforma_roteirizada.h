@@ -42,6 +42,12 @@ struct Roteiro {
 
   std::uint32_t modem = kModemCts | kModemDsr;
 
+  // Handles whose device is gone: reads give nothing, writes fail, and
+  // PlataformaPortaPerdida says so. A new open is a new handle.
+  std::set<PortaSerial> perdidas;
+  // The device goes away right after it receives the next write.
+  bool perdeAoEscrever = false;
+
   bool listaPortasFalha = false;
   std::vector<DispositivoPorta> portas;
   bool listaUSBFalha = false;

@@ -1,8 +1,12 @@
 // Line settings, the input discard, the output drain and the modem lines.
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
+
+#include <algorithm>
 
 #include "platform/plataforma.h"
+#include "platform/posix/relogio_monotonico.h"
 
 bool PlataformaConfiguraLinha(PortaSerial porta) {
   const int fd = static_cast<int>(porta);
@@ -34,8 +38,20 @@ bool PlataformaDescartaEntrada(PortaSerial porta) {
   return tcflush(static_cast<int>(porta), TCIFLUSH) == 0;
 }
 
-bool PlataformaEsvaziaSaida(PortaSerial porta) {
-  return tcdrain(static_cast<int>(porta)) == 0;
+bool PlataformaEsvaziaSaida(PortaSerial porta, std::int32_t limiteMs) {
+  // tcdrain has no time-out: watch the output queue instead, until it is
+  // empty or the limit has passed.
+  const int fd = static_cast<int>(porta);
+  const std::int64_t prazo = PrazoDepois(
+      AgoraMonotonico(), static_cast<std::uint64_t>(std::max(limiteMs, 1)));
+  for (;;) {
+    int pendentes = 0;
+    if (ioctl(fd, TIOCOUTQ, &pendentes) != 0) return false;
+    if (pendentes == 0) return true;
+    if (AgoraMonotonico() >= prazo) return false;
+    const timespec pausa{0, 2 * kNsPorMs};
+    nanosleep(&pausa, nullptr);
+  }
 }
 
 bool PlataformaEstadoModem(PortaSerial porta, std::uint32_t* bits) {

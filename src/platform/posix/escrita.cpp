@@ -1,6 +1,8 @@
 // Writes bounded by the write time-out: n times the multiplier plus the
-// constant, in ms (no bound when both are 0).
+// constant, in ms (no bound when both are 0); and whether the device behind
+// a port is gone.
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,9 +33,15 @@ bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
     }
     if (k < 0 && errno == EINTR) continue;
     if (k < 0 && errno != EAGAIN) return false;
-    // The driver's buffer is full: wait for room until the deadline.
+    // The driver's buffer is full: wait for room until the deadline. A write
+    // that times out has still succeeded, with fewer bytes, as on Windows;
+    // what was not sent is discarded rather than left to reach the device
+    // in front of the next request.
     const std::int64_t agora = AgoraMonotonico();
-    if (agora >= prazo) return false;
+    if (agora >= prazo) {
+      tcflush(fd, TCOFLUSH);
+      return true;
+    }
     const timespec espera = EsperaAte(prazo, agora);
     pollfd pfd{fd, POLLOUT, 0};
     const int r =
@@ -44,4 +52,16 @@ bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
       return false;
   }
   return true;
+}
+
+bool PlataformaPortaPerdida(PortaSerial porta) {
+  const int fd = static_cast<int>(porta);
+  if (fd < 0) return true;
+  // A tty whose device went away (or a pty whose other end closed) reports a
+  // hang-up for good; a descriptor that is not open, an invalid one.
+  pollfd pfd{fd, POLLIN | POLLOUT, 0};
+  int r;
+  while ((r = poll(&pfd, 1, 0)) < 0 && errno == EINTR) {
+  }
+  return r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
