@@ -1,5 +1,6 @@
 #include "link/transacao.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -92,6 +93,21 @@ bool PodeCompletar(std::size_t recebidos) {
   return LeU32(BuffersTransporte.BufferRecepcao + 9) <= kMaximoPayloadResposta;
 }
 
+// How many bytes the next read asks for: the header's missing bytes until it
+// has come, then exactly what the frame it declares still lacks, so that the
+// read returns as soon as the frame is complete rather than when the line
+// falls quiet. A frame that cannot fit the buffer is read as it comes, a
+// whole BufferLeitura at a time, until the limit ends it.
+std::uint32_t BytesQueFaltam(std::size_t recebidos) {
+  if (recebidos < kInicioPayloadResposta)
+    return static_cast<std::uint32_t>(kInicioPayloadResposta - recebidos);
+  if (!PodeCompletar(recebidos)) return kTamanhoBufferLeitura;
+  const std::uint32_t d = LeU32(BuffersTransporte.BufferRecepcao + 9);
+  const std::size_t falta = std::size_t{d} + kCabecalhoResposta - recebidos;
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(falta, kTamanhoBufferLeitura));
+}
+
 // Reads until the frame is complete or the limit has passed after an empty
 // read. While bytes keep arriving the wait goes on past the limit, but not
 // past twice the limit, and not at all once the frame cannot fit the buffer.
@@ -109,7 +125,7 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
       break;
     if (QuadroCompleto(recebidos)) break;
     ultima = PlataformaLe(porta, BuffersTransporte.BufferLeitura,
-                          kTamanhoBufferLeitura);
+                          BytesQueFaltam(recebidos));
     std::size_t cabe =
         std::min<std::size_t>(ultima, kTamanhoBufferRecepcao - recebidos);
     std::memcpy(recepcao + recebidos, BuffersTransporte.BufferLeitura, cabe);
