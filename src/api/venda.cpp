@@ -84,6 +84,7 @@ void TrataDocumento() {
         ComprimentoLimitado(texto, kTamanhoBufferRetorno - 1 - ocupado);
     std::memcpy(p, texto, n);
     p[n] = '\0';
+    MarcaEscritaRetorno(p + n + 1);
   }
   DecodificaBase64(reinterpret_cast<const char*>(inflado.get()));
   GravaLog(BufferRetorno);

@@ -14,6 +14,10 @@ struct AreaDecodificada {
 
 AreaDecodificada Area;
 
+// Every byte of the buffer from here to its end is zero, unless a host wrote
+// there.
+std::size_t Escrito = 0;
+
 constexpr std::int8_t kNaoDado = -1;
 
 // 6-bit value of each byte of the standard alphabet; -1 for every other byte.
@@ -40,7 +44,10 @@ static_assert(kTabelaBase64['='] == kNaoDado && kTabelaBase64['-'] == kNaoDado);
 unsigned char* BufferDecodificado() { return Area.dados; }
 
 void LimpaBufferDecodificado() {
-  std::memset(Area.dados, 0, sizeof Area.dados);
+  std::size_t n = Escrito;
+  while (n < kTamanhoBufferDecodificado && Area.dados[n] != 0) ++n;
+  std::memset(Area.dados, 0, n);
+  Escrito = 0;
 }
 
 const unsigned char* GuardaBufferDecodificado() { return Area.guarda; }
@@ -70,5 +77,6 @@ std::size_t DecodificaBase64(const char* texto) {
     posicao += n;
     if (posicao == kTamanhoBufferDecodificado) break;
   }
+  if (posicao > Escrito) Escrito = posicao;
   return posicao;
 }

@@ -22,6 +22,7 @@ std::int32_t MontaQuadro(const RegistroQuadro& r) {
   std::uint8_t soma = 0;
   for (std::size_t i = 1; i < 8 + std::size_t{l}; ++i) soma += q[i];
   q[8 + l] = soma;
+  Alarga(EscritaTransporte.quadro, std::size_t{l} + kCabecalhoRequisicao);
   return static_cast<std::int32_t>(l + kCabecalhoRequisicao);
 }
 
