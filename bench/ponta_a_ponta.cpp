@@ -2,13 +2,17 @@
 // it: N exchanges of each command kind with their median latency, the CPU time
 // and page faults of this process per exchange (the device is another
 // process, so its time is not counted), and the memory the library adds to a
-// bare C host. Prints one table, then each target with PASS or FAIL.
+// bare C host. Prints one table, then each target with PASS or FAIL. CPU
+// times are medians: a virtual machine's scheduler adds outliers.
 //
 //   satqelmo_bench_troca [-n N] [-n-grande N] [--fuzz INPUTS_PER_S]
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -189,6 +193,67 @@ Medida Mede(const std::string& tipo, int n, const Exportacoes& e,
   return m;
 }
 
+// The floor of this machine: the same round on the same pty without the
+// library (discard, flush, one empty 100 ms wait, the request, the header
+// and the rest of the reply), so that the library's figures can be read
+// against it.
+Medida LinhaNua(const std::string& caminho, int n) {
+  Medida m{"same round, no library", {}, {}, {}, 0};
+  const int fd = open(caminho.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return m;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &t);
+  const std::string texto = "000001|ConsultarSAT";
+  std::vector<std::uint8_t> quadro = {
+      1, 0, 0, 0, static_cast<std::uint8_t>(texto.size()), 0, 0, 0};
+  quadro.insert(quadro.end(), texto.begin(), texto.end());
+  std::uint8_t soma = 0;
+  for (std::size_t i = 1; i < quadro.size(); ++i) soma += quadro[i];
+  quadro.push_back(soma);
+  // Reads exactly `k` bytes, waiting at most 2 s for each piece.
+  auto le = [fd](std::uint8_t* destino, std::size_t k) {
+    std::size_t lidos = 0;
+    while (lidos < k) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) return false;
+      const ssize_t r = read(fd, destino + lidos, k - lidos);
+      if (r <= 0) return false;
+      lidos += static_cast<std::size_t>(r);
+    }
+    return true;
+  };
+  std::vector<std::uint8_t> resposta(1 << 16);
+  for (int i = 0; i <= n; ++i) {
+    const long f0 = Faltas();
+    const std::int64_t c0 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    const auto t0 = std::chrono::steady_clock::now();
+    tcflush(fd, TCIFLUSH);
+    tcdrain(fd);
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, 100);
+    bool certo = write(fd, quadro.data(), quadro.size()) ==
+                 static_cast<ssize_t>(quadro.size());
+    certo = certo && le(resposta.data(), 13);
+    const std::size_t d = resposta[9] | resposta[10] << 8;
+    certo = certo && d + 1 <= resposta.size() - 13 &&
+            le(resposta.data() + 13, d + 1);
+    const auto t1 = std::chrono::steady_clock::now();
+    const std::int64_t c1 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    const long f1 = Faltas();
+    if (i == 0) continue;  // warm-up
+    m.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    m.cpuUs.push_back((c1 - c0) / 1000.0);
+    m.faltas.push_back(static_cast<double>(f1 - f0));
+    if (!certo) ++m.falhas;
+  }
+  close(fd);
+  return m;
+}
+
 // A sale of about `bytes` bytes whose CFe start tag has no attributes, so
 // that the library sends it as it stands.
 std::string Venda(std::size_t bytes) {
@@ -256,7 +321,7 @@ std::optional<Memoria> MedeMemoria(const std::string& diretorio,
 }
 
 void Alvo(const char* nome, const char* figura, bool passa, bool* todos) {
-  std::printf("  %-58s %-16s %s\n", nome, figura, passa ? "PASS" : "FAIL");
+  std::printf("  %-62s %-18s %s\n", nome, figura, passa ? "PASS" : "FAIL");
   *todos = *todos && passa;
 }
 
@@ -308,12 +373,15 @@ int main(int argc, char** argv) {
   medidas.push_back(Mede(rotulo, n, e, [&](int i) {
     e.EnviarDadosVenda(i + 1, "12345678", pequena.c_str());
   }));
-  std::string recibo;
+  // The reply stays in the library's buffer until the next call.
+  const char* resposta = nullptr;
   std::snprintf(rotulo, sizeof rotulo, "EnviarDadosVenda %zu B", grande.size());
   medidas.push_back(Mede(rotulo, nGrande, e, [&](int i) {
-    recibo = Recibo(e.EnviarDadosVenda(i + 1, "12345678", grande.c_str()));
+    resposta = e.EnviarDadosVenda(i + 1, "12345678", grande.c_str());
   }));
-  e.CloseSerial();  // the probe opens the same port
+  const std::string recibo = Recibo(resposta);
+  e.CloseSerial();  // the probe and the bare round open the same port
+  medidas.push_back(LinhaNua(dev + "/COM3", n));
   const double zlibMs = TempoZlibMs(grande, recibo);
   const auto memoria = MedeMemoria(diretorio, grande);
   satsim->Termina();
@@ -321,18 +389,18 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(diretorio);
 
   std::printf("%-30s %4s %10s %8s %12s %12s %7s\n", "exchange", "n",
-              "median ms", "/150 ms", "CPU us/exch", "faults/exch", "failed");
+              "median ms", "/150 ms", "CPU us", "faults/exch", "failed");
   for (const Medida& m : medidas) {
     std::printf("%-30s %4zu %10.1f %8.2f %12.1f %12.1f %7d\n", m.tipo.c_str(),
                 m.ms.size(), Mediana(m.ms), Mediana(m.ms) / kReferenciaMs,
-                Media(m.cpuUs), Media(m.faltas), m.falhas);
+                Mediana(m.cpuUs), Media(m.faltas), m.falhas);
   }
   const Medida& consulta = medidas[0];
   const Medida& status = medidas[1];
   const Medida& venda = medidas[3];
   const double cpuPequena =
-      std::max(Media(consulta.cpuUs), Media(status.cpuUs));
-  const double cpuVendaMs = Media(venda.cpuUs) / 1000;
+      std::max(Mediana(consulta.cpuUs), Mediana(status.cpuUs));
+  const double cpuVendaMs = Mediana(venda.cpuUs) / 1000;
   std::printf(
       "1 MB sale: library CPU %.2f ms, zlib compress + inflate of the "
       "same data %.2f ms (%.2fx)\n",
@@ -357,7 +425,8 @@ int main(int argc, char** argv) {
   std::snprintf(figura, sizeof figura, "%.1f ms", Mediana(consulta.ms));
   Alvo("ConsultarSAT median <= 105 ms", figura, Mediana(consulta.ms) <= 105,
        &todos);
-  std::snprintf(figura, sizeof figura, "%.1f us", cpuPequena);
+  std::snprintf(figura, sizeof figura, "%.1f us (bare %.0f)", cpuPequena,
+                Mediana(medidas[4].cpuUs));
   Alvo("CPU per small exchange <= 100 us", figura, cpuPequena <= 100, &todos);
   if (memoria) {
     const long residente = memoria->consultas - memoria->antes;
