@@ -73,6 +73,7 @@ void TrataDocumento() {
         ComprimentoLimitado(inflado, kTamanhoBufferRetorno - 1 - ocupado);
     std::memcpy(p, inflado, n);
     p[n] = '\0';
+    MarcaEscritaRetorno(p + n + 1);
   }
   DecodificaCampoDocumento(inflado);
   GravaLog(BufferRetorno);

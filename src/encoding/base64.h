@@ -10,8 +10,10 @@ inline constexpr std::size_t kTamanhoBufferDecodificado = 2097152;
 // to the host.
 unsigned char* BufferDecodificado();
 
-// Clears all 2 MiB; the document-returning commands call it before decoding,
-// so that the decoded bytes read as a zero-terminated text.
+// Leaves all 2 MiB zero, clearing only what the decoder wrote since the last
+// clear and the text that runs on from there (a host may have written into
+// the buffer it was handed); the document-returning commands call it before
+// decoding, so that the decoded bytes read as a zero-terminated text.
 void LimpaBufferDecodificado();
 
 // Decodes `texto` into BufferDecodificado from its first byte, in one pass.

@@ -4,12 +4,16 @@
 #include <cstring>
 
 RegistroBuffersTransporte BuffersTransporte;
+RegistroEscritaTransporte EscritaTransporte;
 
 namespace {
 
+// A fresh allocation is all zero: nothing written yet.
 template <typename T>
-void Aloca(T*& buffer, std::size_t tamanho) {
-  if (buffer == nullptr) buffer = static_cast<T*>(std::calloc(tamanho, 1));
+void Aloca(T*& buffer, std::size_t tamanho, std::size_t& extensao) {
+  if (buffer != nullptr) return;
+  buffer = static_cast<T*>(std::calloc(tamanho, 1));
+  extensao = 0;
 }
 
 template <typename T>
@@ -18,14 +22,22 @@ void Libera(T*& buffer) {
   buffer = nullptr;
 }
 
+template <typename T>
+void Limpa(T* buffer, std::size_t& extensao) {
+  if (buffer != nullptr) std::memset(buffer, 0, extensao);
+  extensao = 0;
+}
+
 }  // namespace
 
 void AlocaBuffersTransporte() {
-  Aloca(BuffersTransporte.BufferRecepcao, kTamanhoBufferRecepcao);
-  Aloca(BuffersTransporte.BufferLeitura, kTamanhoBufferLeitura);
-  Aloca(BuffersTransporte.BufferRequisicao, kTamanhoBufferRequisicao);
-  Aloca(BuffersTransporte.CopiaRequisicao, kTamanhoCopiaRequisicao);
-  Aloca(BuffersTransporte.BufferQuadro, kTamanhoBufferQuadro);
+  auto& b = BuffersTransporte;
+  auto& e = EscritaTransporte;
+  Aloca(b.BufferRecepcao, kTamanhoBufferRecepcao, e.recepcao);
+  Aloca(b.BufferLeitura, kTamanhoBufferLeitura, e.leitura);
+  Aloca(b.BufferRequisicao, kTamanhoBufferRequisicao, e.requisicao);
+  Aloca(b.CopiaRequisicao, kTamanhoCopiaRequisicao, e.copia);
+  Aloca(b.BufferQuadro, kTamanhoBufferQuadro, e.quadro);
 }
 
 void LiberaBuffersTransporte() {
@@ -44,9 +56,10 @@ bool BuffersTransporteProntos() {
 
 void LimpaBuffersTransporte() {
   auto& b = BuffersTransporte;
-  std::memset(b.BufferRecepcao, 0, kTamanhoBufferRecepcao);
-  std::memset(b.BufferLeitura, 0, kTamanhoBufferLeitura);
-  std::memset(b.BufferRequisicao, 0, kTamanhoBufferRequisicao);
-  std::memset(b.CopiaRequisicao, 0, kTamanhoCopiaRequisicao);
-  std::memset(b.BufferQuadro, 0, kTamanhoBufferQuadro);
+  auto& e = EscritaTransporte;
+  Limpa(b.BufferRecepcao, e.recepcao);
+  Limpa(b.BufferLeitura, e.leitura);
+  Limpa(b.BufferRequisicao, e.requisicao);
+  Limpa(b.CopiaRequisicao, e.copia);
+  Limpa(b.BufferQuadro, e.quadro);
 }

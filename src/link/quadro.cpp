@@ -1,5 +1,6 @@
 #include "link/quadro.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,23 @@ std::uint32_t LeU32(const std::uint8_t* b) {
          std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
 }
 
+namespace {
+
+// The low 8 bits of the sum of `n` bytes. A 32-bit sum has the same low 8
+// bits, and blocks of a fixed size let the compiler add many bytes at once.
+std::uint8_t SomaBytes(const std::uint8_t* bytes, std::size_t n) {
+  constexpr std::size_t kBloco = 64;
+  std::uint32_t soma = 0;
+  std::size_t i = 0;
+  for (; i + kBloco <= n; i += kBloco) {
+    for (std::size_t j = 0; j < kBloco; ++j) soma += bytes[i + j];
+  }
+  for (; i < n; ++i) soma += bytes[i];
+  return static_cast<std::uint8_t>(soma);
+}
+
+}  // namespace
+
 std::int32_t MontaQuadro(const RegistroQuadro& r) {
   std::uint8_t* q = BuffersTransporte.BufferQuadro;
   const std::uint32_t l = r.tamanhoRequisicao;
@@ -19,9 +37,8 @@ std::int32_t MontaQuadro(const RegistroQuadro& r) {
   q[3] = r.cabecalhoRequisicao[1];
   for (int i = 0; i < 4; ++i) q[4 + i] = static_cast<std::uint8_t>(l >> 8 * i);
   if (l > 0) std::memcpy(q + 8, r.payloadRequisicao, l);
-  std::uint8_t soma = 0;
-  for (std::size_t i = 1; i < 8 + std::size_t{l}; ++i) soma += q[i];
-  q[8 + l] = soma;
+  q[8 + l] = SomaBytes(q + 1, 7 + std::size_t{l});
+  Alarga(EscritaTransporte.quadro, std::size_t{l} + kCabecalhoRequisicao);
   return static_cast<std::int32_t>(l + kCabecalhoRequisicao);
 }
 
@@ -48,11 +65,15 @@ std::int32_t InterpretaQuadro(RegistroQuadro& r, std::size_t recebidos) {
       r.tamanhoResposta = d;
       std::uint8_t soma = 0;
       for (std::size_t i = 1; i < kInicioPayloadResposta; ++i) soma += byte(i);
-      for (std::uint32_t i = 0; i < d; ++i) {
-        std::uint8_t b = byte(kInicioPayloadResposta + i);
-        r.payloadResposta[i] = b;
-        soma += b;
-      }
+      // The payload bytes that arrived go over at once; the rest are zero.
+      const std::size_t presentes = std::min(recebidos, kTamanhoBufferRecepcao);
+      const std::size_t chegaram =
+          presentes > kInicioPayloadResposta
+              ? std::min<std::size_t>(presentes - kInicioPayloadResposta, d)
+              : 0;
+      std::memcpy(r.payloadResposta, f + kInicioPayloadResposta, chegaram);
+      std::memset(r.payloadResposta + chegaram, 0, d - chegaram);
+      soma += SomaBytes(f + kInicioPayloadResposta, chegaram);
       r.checksumResposta = byte(kInicioPayloadResposta + d);
       return soma == r.checksumResposta ? 1 : -2;
     }

@@ -1,9 +1,8 @@
 #include "link/transacao.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 
 #include "api/buffer_retorno.h"
@@ -56,6 +55,7 @@ std::size_t MontaRequisicao(const Requisicao& r) {
   }
   std::size_t l = r.tamanhoPrefixo + r.tamanhoDados;
   texto[l] = '\0';
+  Alarga(EscritaTransporte.requisicao, l + 1);
   return l;
 }
 
@@ -95,6 +95,29 @@ bool PodeCompletar(std::size_t recebidos) {
   return LeU32(BuffersTransporte.BufferRecepcao + 9) <= kMaximoPayloadResposta;
 }
 
+// How many bytes the next read asks for: the header's missing bytes until it
+// has come, then exactly what the frame it declares still lacks, so that the
+// read returns as soon as the frame is complete rather than when the line
+// falls quiet. A frame that cannot fit the buffer is read as it comes, a
+// whole BufferLeitura at a time, until the limit ends it.
+std::uint32_t BytesQueFaltam(std::size_t recebidos) {
+  if (recebidos < kInicioPayloadResposta)
+    return static_cast<std::uint32_t>(kInicioPayloadResposta - recebidos);
+  if (!PodeCompletar(recebidos)) return kTamanhoBufferLeitura;
+  const std::uint32_t d = LeU32(BuffersTransporte.BufferRecepcao + 9);
+  const std::size_t falta = std::size_t{d} + kCabecalhoResposta - recebidos;
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(falta, kTamanhoBufferLeitura));
+}
+
+// One read into BufferLeitura of at most `n` bytes; returns the count.
+std::uint32_t Le(PortaSerial porta, std::uint32_t n) {
+  const std::uint32_t lidos =
+      PlataformaLe(porta, BuffersTransporte.BufferLeitura, n);
+  Alarga(EscritaTransporte.leitura, lidos);
+  return lidos;
+}
+
 // Reads until the frame is complete or the limit has passed after an empty
 // read. While bytes keep arriving the wait goes on past the limit, but not
 // past twice the limit, and not at all once the frame cannot fit the buffer.
@@ -114,12 +137,12 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
     // A device that went away sends nothing more: the exchange ends now, as
     // a time-out, instead of waiting out the limit.
     if (ultima == 0 && PlataformaPortaPerdida(porta)) break;
-    ultima = PlataformaLe(porta, BuffersTransporte.BufferLeitura,
-                          kTamanhoBufferLeitura);
+    ultima = Le(porta, BytesQueFaltam(recebidos));
     std::size_t cabe =
         std::min<std::size_t>(ultima, kTamanhoBufferRecepcao - recebidos);
     std::memcpy(recepcao + recebidos, BuffersTransporte.BufferLeitura, cabe);
     recebidos += cabe;
+    Alarga(EscritaTransporte.recepcao, recebidos);
     agora = PlataformaRelogioSegundos();
   }
   return recebidos;
@@ -130,8 +153,7 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
 void DescartaPendente(PortaSerial porta, std::int32_t limiteMs) {
   const std::int64_t limite = std::max<std::int64_t>(limiteMs / 1000, 1);
   const std::int64_t inicio = PlataformaRelogioSegundos();
-  while (PlataformaLe(porta, BuffersTransporte.BufferLeitura,
-                      kTamanhoBufferLeitura) != 0 &&
+  while (Le(porta, kTamanhoBufferLeitura) != 0 &&
          PlataformaRelogioSegundos() - inicio < limite) {
   }
 }
@@ -153,11 +175,24 @@ void Rastreia(const char* a, const char* b, const char* c) {
   PlataformaRastro(c);
 }
 
+// Clears the reply buffer: BufferRetorno over what was written into it, any
+// other over its full size.
+void LimpaResposta(char* resposta) {
+  if (resposta == BufferRetorno)
+    LimpaBufferRetorno();
+  else
+    std::memset(resposta, 0, kTamanhoResposta);
+}
+
 // The error reply, made of the session number and StatusErro's message,
-// replaces the reply and is logged.
+// replaces the reply and is logged. It clears nothing: what an earlier reply
+// left behind its terminator stays.
 void EscreveRespostaErro(std::int32_t sessao, char* resposta) {
-  std::snprintf(resposta, kTamanhoResposta, "%06d|9999|%s", sessao,
-                StatusErro.mensagem);
+  const int n = std::snprintf(resposta, kTamanhoResposta, "%06d|9999|%s",
+                              sessao, StatusErro.mensagem);
+  if (n >= 0)
+    MarcaEscritaRetorno(
+        resposta + std::min<std::size_t>(n + std::size_t{1}, kTamanhoResposta));
   GravaLog(resposta);
 }
 
@@ -168,17 +203,18 @@ void EncerraComFalha(std::int32_t sessao, char* resposta, bool registrada) {
   EscreveRespostaErro(sessao, resposta);
 }
 
+// The payload goes straight into the cleared reply buffer: it holds at most
+// kMaximoPayloadResposta bytes, so the reply text always keeps its
+// terminator.
+static_assert(kMaximoPayloadResposta < kTamanhoResposta);
+
 std::int32_t ExtraiResposta(std::size_t recebidos, char* resposta) {
-  std::unique_ptr<std::uint8_t[]> payload(
-      new (std::nothrow) std::uint8_t[kTamanhoBufferRecepcao]());
-  if (!payload) return -1;
+  LimpaResposta(resposta);
   RegistroQuadro registro{};
-  registro.payloadResposta = payload.get();
+  registro.payloadResposta = reinterpret_cast<std::uint8_t*>(resposta);
   InterpretaQuadro(registro, recebidos);
-  std::memset(resposta, 0, kTamanhoResposta);
-  std::size_t n =
-      std::min<std::size_t>(registro.tamanhoResposta, kTamanhoResposta - 1);
-  std::memcpy(resposta, payload.get(), n);
+  const std::size_t n = registro.tamanhoResposta;
+  MarcaEscritaRetorno(resposta + n);
   Rastreia("ret <- ", resposta, "\n");
   PlataformaRastro(std::string(79, '-').c_str());
   PlataformaRastro("\n");
@@ -210,6 +246,7 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   GravaLog(visivel.c_str());
   std::memcpy(BuffersTransporte.CopiaRequisicao,
               BuffersTransporte.BufferRequisicao, l);
+  Alarga(EscritaTransporte.copia, l);
   Rastreia("req -> ", visivel.c_str(), "\n");
 
   RegistroQuadro registro{};
@@ -257,11 +294,6 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   }
 
   const std::int32_t copiados = ExtraiResposta(recebidos, resposta);
-  if (copiados < 0) {
-    DefineStatus(kCodigoFalhaPorta, kMensagemSemMemoria);
-    EncerraComFalha(sessao, resposta, true);
-    return 0;
-  }
   if (resposta[0] == '\0') {
     EncerraComFalha(sessao, resposta, false);
     return 0;

@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados,
   static std::vector<std::uint8_t> payload(kTamanhoBufferRecepcao);
   (void)pronto;
   n = n < kTamanhoBufferRecepcao ? n : kTamanhoBufferRecepcao;
-  std::memset(BuffersTransporte.BufferRecepcao, 0, kTamanhoBufferRecepcao);
+  // The buffer is all zero again but for this input, as the exchange leaves
+  // it, at the cost of what the last input wrote.
+  LimpaBuffersTransporte();
   std::memcpy(BuffersTransporte.BufferRecepcao, dados, n);
+  Alarga(EscritaTransporte.recepcao, n);
   RegistroQuadro registro{};
   registro.payloadResposta = payload.data();
   InterpretaQuadro(registro, n);

@@ -75,6 +75,7 @@ bool PlataformaConfiguraTempos(PortaSerial p, const TemposPorta& t) {
 
 std::uint32_t PlataformaLe(PortaSerial p, void* destino, std::uint32_t n) {
   Roteiro& r = roteiro;
+  r.pedidosLeitura.push_back(n);
   std::string pedaco;
   if (!Falha("le") && Aberta(p)) {
     if (!r.pendentes.empty()) {

@@ -63,6 +63,8 @@ struct Roteiro {
   // What happened.
   std::vector<std::string> chamadas;
   std::vector<std::string> escritos;
+  // The byte count each read asked for, in order.
+  std::vector<std::uint32_t> pedidosLeitura;
   std::string rastro;
   std::set<PortaSerial> abertas;
   std::map<PortaSerial, std::string> caminhos;  // of every port opened
