@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 // A null text from the host is taken as an empty text.
 inline const char* TextoOuVazio(const char* texto) {
@@ -10,7 +11,6 @@ inline const char* TextoOuVazio(const char* texto) {
 
 // Length of `texto`, looking at no more than `limite` bytes.
 inline std::size_t ComprimentoLimitado(const char* texto, std::size_t limite) {
-  std::size_t n = 0;
-  while (n < limite && texto[n] != '\0') ++n;
-  return n;
+  const void* fim = std::memchr(texto, '\0', limite);
+  return fim != nullptr ? static_cast<const char*>(fim) - texto : limite;
 }
