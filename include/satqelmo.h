@@ -17,6 +17,11 @@
  * The library keeps one port, one reply buffer and one error record for the
  * whole process: call one command at a time.
  *
+ * A device that goes away (unplugged, powered off) ends the exchange at once
+ * as a time-out (32768) and the port is closed; after a replug while the port
+ * stayed open, the write that fails on the dead port is made once more on the
+ * port reopened under the same name, so that the command succeeds.
+ *
  * Each reply has the field layout of its command, noted beside each export;
  * a failure has the three fields above. Code page: the library's own
  * messages are Latin-1; the device's texts reach the host as the device sent
@@ -109,7 +114,9 @@ SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(int32_t numeroSessao,
  * confirmation, never reach the log or the trace: they show as "********". */
 
 /* 6 fields: session|EEEEE|mensagem|cod|mensagemSEFAZ|CSR. Sends
- * "<tipo>|<codigo>|<cnpj>|<uf as two digits>"; 5 minutes. */
+ * "<tipo>|<codigo>|<cnpj>|<uf as two digits>"; 5 minutes. The type and the
+ * state code may be any 32-bit integers: the parameter text always has room
+ * for them. */
 SATQELMO_EXPORT char* SATQELMO_API AtivarSAT(int32_t numeroSessao,
                                              int32_t subComando,
                                              const char* codigoAtivacao,
@@ -126,7 +133,8 @@ AssociarAssinatura(int32_t numeroSessao, const char* codigoAtivacao,
 SATQELMO_EXPORT char* SATQELMO_API
 AtualizarSoftwareSAT(int32_t numeroSessao, const char* codigoAtivacao);
 
-/* 5 fields; 5 minutes. Result codes of up to 279 characters. */
+/* 5 fields; 5 minutes. Result codes of up to 279 characters (a longer one
+ * composes no message, as for every command). */
 SATQELMO_EXPORT char* SATQELMO_API BloquearSAT(int32_t numeroSessao,
                                                const char* codigoAtivacao);
 

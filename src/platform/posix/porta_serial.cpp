@@ -23,12 +23,12 @@ const char* PlataformaPrefixoPorta() {
 
 PortaSerial PlataformaAbrePorta(const char* caminho) {
   if (caminho == nullptr) return kSemPorta;
-  // Non-blocking, so that a modem line without carrier cannot hold the open.
+  // Non-blocking, so that a modem line without carrier cannot hold the open;
+  // and it stays so: every read and write waits on poll under its own
+  // deadline, and nothing else on the port blocks.
   const int fd = open(caminho, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return kSemPorta;
-  const int flags = fcntl(fd, F_GETFL);
-  bool aberta = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
-                isatty(fd) == 1;
+  bool aberta = isatty(fd) == 1;
   // The lock comes before TIOCEXCL: an open that loses the race must leave
   // the holder's exclusive flag alone. Root passes TIOCEXCL; the lock holds
   // against everyone.
