@@ -10,17 +10,6 @@
 
 namespace {
 
-std::vector<std::string> Campos(const std::string& resposta) {
-  std::vector<std::string> campos(1);
-  for (char c : resposta) {
-    if (c == '|')
-      campos.emplace_back();
-    else
-      campos.back() += c;
-  }
-  return campos;
-}
-
 // The reply's fields, after checking their count and result code.
 std::vector<std::string> Resposta(const char* resposta, std::size_t contagem,
                                   const std::string& codigo) {

@@ -34,17 +34,6 @@ std::string VendaNoQuadro(const std::vector<uint8_t>& quadro,
   return texto;
 }
 
-std::vector<std::string> Campos(const std::string& resposta) {
-  std::vector<std::string> campos(1);
-  for (char c : resposta) {
-    if (c == '|')
-      campos.emplace_back();
-    else
-      campos.back() += c;
-  }
-  return campos;
-}
-
 class VendaTeste : public Ambiente {};
 
 TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {

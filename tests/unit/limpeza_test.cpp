@@ -58,21 +58,6 @@ std::string TextoBase64(std::size_t n) {
   return s;
 }
 
-std::string Comprime(const std::string& texto) {
-  uLongf n = compressBound(texto.size());
-  std::string saida(n, '\0');
-  compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
-            reinterpret_cast<const Bytef*>(texto.data()), texto.size(), 6);
-  saida.resize(n);
-  return saida;
-}
-
-std::string U32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> 8 * i);
-  return s;
-}
-
 // A sale reply whose receipt inflates to a Base64 text of `n` characters.
 std::string RespostaVenda(std::size_t n) {
   return "000001|06000|0000|Emitido com sucesso|||" + U32(1) +

@@ -19,21 +19,6 @@
 
 namespace {
 
-std::string Comprime(const std::string& texto) {
-  uLongf n = compressBound(texto.size());
-  std::string saida(n, '\0');
-  compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
-            reinterpret_cast<const Bytef*>(texto.data()), texto.size(), 2);
-  saida.resize(n);
-  return saida;
-}
-
-std::string U32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> 8 * i);
-  return s;
-}
-
 struct Exportacao {
   const char* nome;
   std::function<void()> chamada;

@@ -1,5 +1,7 @@
 #include "nucleo_teste.h"
 
+#include <zlib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,21 @@ std::string QuadroDados(const std::string& payload, std::uint8_t sequencia,
   for (std::size_t i = 1; i < q.size(); ++i) soma += q[i];
   q += static_cast<char>(soma);
   return q;
+}
+
+std::string Comprime(const std::string& texto) {
+  uLongf n = compressBound(texto.size());
+  std::string saida(n, '\0');
+  compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
+            reinterpret_cast<const Bytef*>(texto.data()), texto.size(), 6);
+  saida.resize(n);
+  return saida;
+}
+
+std::string U32(std::uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> 8 * i);
+  return s;
 }
 
 std::string Base64(const std::string& bytes) {

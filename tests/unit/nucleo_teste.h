@@ -18,6 +18,12 @@ std::string QuadroDados(const std::string& payload, std::uint8_t sequencia = 0,
 std::string QuadroRequisicaoEsperado(const std::string& payload,
                                      std::uint8_t sequencia);
 
+// A zlib stream of `texto`, as a device compresses a reply.
+std::string Comprime(const std::string& texto);
+
+// `v` as 4 little-endian bytes.
+std::string U32(std::uint32_t v);
+
 // The standard Base64 text of `bytes`, padded.
 std::string Base64(const std::string& bytes);
 

@@ -18,15 +18,6 @@
 
 namespace {
 
-std::string Comprime(const std::string& texto) {
-  uLongf n = compressBound(texto.size());
-  std::string saida(n, '\0');
-  compress2(reinterpret_cast<Bytef*>(saida.data()), &n,
-            reinterpret_cast<const Bytef*>(texto.data()), texto.size(), 6);
-  saida.resize(n);
-  return saida;
-}
-
 std::string Infla(const std::string& stream) {
   std::string saida(8 << 20, '\0');
   uLongf n = saida.size();
@@ -36,12 +27,6 @@ std::string Infla(const std::string& stream) {
       Z_OK);
   saida.resize(n);
   return saida;
-}
-
-std::string U32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> 8 * i);
-  return s;
 }
 
 class VendaTeste : public NucleoTeste {
