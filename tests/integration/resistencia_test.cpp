@@ -76,7 +76,9 @@ TEST_F(ResistenciaTeste, MilharesDeTrocasSemCrescerNadaAlemDoLog) {
         resposta = lib_.ConsultarStatusOperacional(sessao, "12345678");
         break;
       case 2:
-        resposta = lib_.ExtrairLogs(sessao, "12345678");
+        // A stored session: replies of a steady size, unlike the device's
+        // log, which grows with every command it handles.
+        resposta = lib_.ConsultarNumeroSessao(sessao, "12345678", sessao - 2);
         break;
       default:
         resposta = lib_.ConsultarSAT(sessao);
