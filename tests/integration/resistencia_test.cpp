@@ -99,7 +99,9 @@ TEST_F(ResistenciaTeste, MilharesDeTrocasSemCrescerNadaAlemDoLog) {
       "descritores: %d -> %d, log: +%ju bytes\n",
       total, memoriaInicial, memoriaFinal, descritoresIniciais,
       DescritoresAbertos(), std::filesystem::file_size("soak.log") - logAntes);
-  EXPECT_LE(memoriaFinal - memoriaInicial, 2048);
+  // The simulator runs in this process: its event log (at most 10000 lines)
+  // and its stored sessions (the last 100) are counted with the library.
+  EXPECT_LE(memoriaFinal - memoriaInicial, 3072);
   EXPECT_EQ(DescritoresAbertos(), descritoresIniciais);
   EXPECT_GT(std::filesystem::file_size("soak.log"), logAntes);
 }
