@@ -27,14 +27,7 @@ Resposta CancelaUltimaVenda(const Pedido& p, ContextoComando& c) {
   if (c.agora - venda.instante > kPrazoCancelamento)
     return RecusaFiscal(p.sessao, kCancelamentoForaDoPrazo);
 
-  DadosCancelamento dados;
-  dados.numeroSerie = c.config.numeroSerie;
-  dados.codigoUf = m.codigoUf;
-  dados.numeroCFe = m.proximoCFe;
-  dados.codigoNumerico =
-      std::uniform_int_distribution<uint32_t>(0, 999999)(c.aleatorio);
-  dados.instante = c.agora;
-  dados.aleatorio = &c.aleatorio;
+  const DadosCancelamento dados = NovaEmissao(c, m.proximoCFe);
   const auto cfe =
       f.size() < 3 ? std::nullopt : AutorizaCancelamento(f[2], venda, dados);
   if (!cfe)

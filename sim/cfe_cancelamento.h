@@ -16,14 +16,9 @@
 
 namespace satsim {
 
-struct DadosCancelamento {
-  std::string numeroSerie;
-  int codigoUf = 35;
-  uint32_t numeroCFe = 0;       // the cancellation's own number
-  uint32_t codigoNumerico = 0;  // cNF: six digits
-  std::time_t instante = 0;
-  std::mt19937* aleatorio = nullptr;
-};
+// What the device stamps on a cancellation: the same as on a sale, with the
+// cancellation's own number.
+using DadosCancelamento = DadosEmissao;
 
 // None when the document holds no CFeCanc element with an infCFe inside, or
 // its chCanc names another sale.

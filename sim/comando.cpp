@@ -14,6 +14,18 @@ const RecusasFamilia* Recusas(std::string_view familia) {
 
 }  // namespace
 
+DadosEmissao NovaEmissao(ContextoComando& c, uint32_t numeroCFe) {
+  DadosEmissao e;
+  e.numeroSerie = c.config.numeroSerie;
+  e.codigoUf = c.memoria.codigoUf;
+  e.numeroCFe = numeroCFe;
+  e.instante = c.agora;
+  e.codigoNumerico =
+      std::uniform_int_distribution<uint32_t>(0, 999999)(c.aleatorio);
+  e.aleatorio = &c.aleatorio;
+  return e;
+}
+
 Resposta RespostaTexto(std::string texto) {
   Resposta r;
   r.linha.assign(texto.begin(), texto.end());

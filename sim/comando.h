@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/cfe_autorizado.h"
 #include "sim/dispositivo.h"
 #include "sim/memoria.h"
 #include "sim/textos.h"
@@ -38,6 +39,10 @@ struct ContextoComando {
   std::mt19937& aleatorio;
   std::time_t agora;
 };
+
+// What the device stamps on a CF-e it emits now with number `numeroCFe`: its
+// serial, its state, the time, and a fresh cNF drawn from its generator.
+DadosEmissao NovaEmissao(ContextoComando& c, uint32_t numeroCFe);
 
 // A reply whose text on the line is the host's.
 Resposta RespostaTexto(std::string texto);

@@ -15,15 +15,7 @@ Resposta TestaFimAFim(const Pedido& p, ContextoComando& c) {
     return RespostaPadrao(p.sessao, *recusa);
   if (f.size() < 2 || f[1].size() > kMaiorVenda)
     return RespostaPadrao(p.sessao, kTesteInvalido);
-  DadosEmissao emissao;
-  emissao.numeroSerie = c.config.numeroSerie;
-  emissao.codigoUf = m.codigoUf;
-  emissao.numeroCFe = m.proximoTeste;
-  emissao.instante = c.agora;
-  emissao.codigoNumerico =
-      std::uniform_int_distribution<uint32_t>(0, 999999)(c.aleatorio);
-  emissao.aleatorio = &c.aleatorio;
-  const auto cfe = AutorizaCFe(f[1], emissao);
+  const auto cfe = AutorizaCFe(f[1], NovaEmissao(c, m.proximoTeste));
   if (!cfe) return RespostaPadrao(p.sessao, kTesteInvalido);
   m.proximoTeste = m.proximoTeste % 999999 + 1;
   return RespostaPadrao(p.sessao, kTesteEmitido,

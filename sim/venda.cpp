@@ -41,15 +41,7 @@ Resposta EnviaDadosVenda(const Pedido& p, ContextoComando& c) {
       return Invalida(p.sessao);
   }
   MemoriaSat& m = c.memoria;
-  DadosEmissao emissao;
-  emissao.numeroSerie = c.config.numeroSerie;
-  emissao.codigoUf = m.codigoUf;
-  emissao.numeroCFe = m.proximoCFe;
-  emissao.instante = c.agora;
-  emissao.codigoNumerico =
-      std::uniform_int_distribution<uint32_t>(0, 999999)(c.aleatorio);
-  emissao.aleatorio = &c.aleatorio;
-  const auto cfe = AutorizaCFe(documento, emissao);
+  const auto cfe = AutorizaCFe(documento, NovaEmissao(c, m.proximoCFe));
   if (!cfe) return Invalida(p.sessao);
 
   const std::string campos = CamposFiscais(p.sessao, kVendaEmitida) + "|";

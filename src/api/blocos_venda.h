@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr std::size_t kTamanhoBlocoVenda = 2097152;
+#include "api/compressao.h"
+
+// The size the compressor and the inflater take as their destination's.
+inline constexpr std::size_t kTamanhoBlocoVenda = kTamanhoBufferCompressao;
 
 struct RegistroBlocosVenda {
   std::uint8_t* compactada;  // the compressed sale

@@ -1,7 +1,8 @@
 #include "link/buffers_transporte.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/plataforma.h"
 
 RegistroBuffersTransporte BuffersTransporte;
 RegistroEscritaTransporte EscritaTransporte;
@@ -12,13 +13,13 @@ namespace {
 template <typename T>
 void Aloca(T*& buffer, std::size_t tamanho, std::size_t& extensao) {
   if (buffer != nullptr) return;
-  buffer = static_cast<T*>(std::calloc(tamanho, 1));
+  buffer = static_cast<T*>(PlataformaAlocaZerado(tamanho));
   extensao = 0;
 }
 
 template <typename T>
 void Libera(T*& buffer) {
-  std::free(buffer);
+  PlataformaLiberaBloco(buffer);
   buffer = nullptr;
 }
 

@@ -198,6 +198,9 @@ void NucleoTeste::SetUp() {
   LimpaBufferDecodificado();
   ReiniciaHistoricoSessoes();
   CarregaBiblioteca();
+  // The tests look at the calls of what they run, not of the load.
+  r().chamadas.clear();
+  r().chamadasContadas = 0;
 
   diretorio_ = DiretorioPrivado();
   ASSERT_FALSE(diretorio_.empty());
