@@ -7,9 +7,7 @@
 #include <string>
 
 #include "api/status_erro.h"
-#include "link/estado_porta.h"
-#include "plataforma_roteirizada.h"
-#include "satqelmo.h"
+#include "roteiro_fuzz.h"
 
 namespace {
 
@@ -53,12 +51,8 @@ void Chama(unsigned comando) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados,
                                       std::size_t n) {
-  static bool pronto = (CarregaBiblioteca(), true);
-  (void)pronto;
   if (n == 0) return 0;
-  ReiniciaRoteiro();
-  EstadoPorta = RegistroEstadoPorta{};
-  AbreSerialSAT(3, 0, 0, 0, 0);
+  PreparaTroca();
   const std::string resposta(reinterpret_cast<const char*>(dados) + 1, n - 1);
   RoteiroAtual().respostas.push_back({QuadroDados(resposta)});
   Chama(dados[0]);

@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "link/estado_porta.h"
-#include "plataforma_roteirizada.h"
-#include "satqelmo.h"
+#include "roteiro_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados,
                                       std::size_t n) {
-  static bool pronto = (CarregaBiblioteca(), true);
-  (void)pronto;
   if (n == 0) return 0;
-  ReiniciaRoteiro();
-  EstadoPorta = RegistroEstadoPorta{};
-  AbreSerialSAT(3, 0, 0, 0, 0);
+  PreparaTroca();
   // The first byte chooses the piece size; the rest is what the device sends.
   const std::size_t pedaco = 1 + dados[0] % 64;
   const std::string bytes(reinterpret_cast<const char*>(dados) + 1, n - 1);

@@ -14,17 +14,6 @@ std::string LeArquivo(const std::string& caminho) {
   return s.str();
 }
 
-std::vector<std::string> Campos(const std::string& resposta) {
-  std::vector<std::string> campos(1);
-  for (char c : resposta) {
-    if (c == '|')
-      campos.emplace_back();
-    else
-      campos.back() += c;
-  }
-  return campos;
-}
-
 std::vector<uint8_t> QuadroRequisicao(const std::string& payload,
                                       uint8_t sequencia) {
   std::vector<uint8_t> q = {1, sequencia, 0, 0};

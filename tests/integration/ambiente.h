@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "biblioteca.h"
+#include "campos_resposta.h"
 #include "sim/simulador.h"
 
 std::string LeArquivo(const std::string& caminho);
-
-// The fields of a reply as a host splits it on '|' (a closing '|' leaves an
-// empty last field).
-std::vector<std::string> Campos(const std::string& resposta);
 
 // A request frame as the library must write it.
 std::vector<uint8_t> QuadroRequisicao(const std::string& payload,

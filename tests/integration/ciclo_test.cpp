@@ -13,7 +13,7 @@ namespace {
 // The reply's fields, after checking their count and result code.
 std::vector<std::string> Resposta(const char* resposta, std::size_t contagem,
                                   const std::string& codigo) {
-  const std::vector<std::string> campos = Campos(resposta);
+  const std::vector<std::string> campos = CamposResposta(resposta);
   EXPECT_EQ(campos.size(), contagem) << resposta;
   EXPECT_GE(campos.size(), 2u) << resposta;
   if (campos.size() >= 2) {
@@ -217,7 +217,7 @@ TEST_F(CicloTeste, CodigoErradoERecusasNoLeiauteDeCadaComando) {
     SCOPED_TRACE(c.nome);
     const std::string resposta = c.chamada();
     EXPECT_EQ(lib_.Codigo(), 0);
-    const std::vector<std::string> campos = Campos(resposta);
+    const std::vector<std::string> campos = CamposResposta(resposta);
     EXPECT_EQ(campos.size(), c.campos) << resposta;
     if (c.codigo != nullptr && campos.size() > 1) {
       EXPECT_EQ(campos[1], c.codigo) << resposta;

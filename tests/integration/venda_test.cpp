@@ -46,7 +46,7 @@ TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
   EXPECT_EQ(lib_.Codigo(), 0);
   EXPECT_EQ(lib_.Mensagem(), "Codigo: 06000.\n" + kEmitida);
   // The host gets the twelve fields of a sale.
-  const std::vector<std::string> campos = Campos(resposta);
+  const std::vector<std::string> campos = CamposResposta(resposta);
   ASSERT_EQ(campos.size(), 12u) << resposta.substr(0, 200);
   const std::vector<std::string> inicio(campos.begin(), campos.begin() + 6);
   EXPECT_EQ(inicio, (std::vector<std::string>{"000009", "06000", "0000",
@@ -112,7 +112,7 @@ TEST_F(VendaTeste, RecusasDoDispositivo) {
     const std::string resposta = lib_.EnviarDadosVenda(1, c.codigo, c.venda);
     EXPECT_EQ(lib_.Codigo(), 0);
     EXPECT_EQ(resposta.substr(7, 6), std::string(c.resultado) + "|");
-    EXPECT_EQ(Campos(resposta).size(), 6u) << resposta;
+    EXPECT_EQ(CamposResposta(resposta).size(), 6u) << resposta;
     EXPECT_EQ(lib_.Mensagem().substr(0, 15),
               "Codigo: " + std::string(c.resultado) + ".\n");
     EXPECT_STREQ(lib_.Base64ToAscii(), "");

@@ -107,17 +107,6 @@ RegistroStatus LeStatus(const Biblioteca& dll) {
   return status;
 }
 
-std::vector<std::string> CamposResposta(const std::string& resposta) {
-  std::vector<std::string> campos(1);
-  for (char c : resposta) {
-    if (c == '|')
-      campos.emplace_back();
-    else
-      campos.back() += c;
-  }
-  return campos;
-}
-
 std::string CampoResposta(const std::string& resposta, std::size_t n) {
   std::vector<std::string> campos = CamposResposta(resposta);
   return n < campos.size() ? campos[n] : "";

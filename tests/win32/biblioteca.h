@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "campos_resposta.h"
+
 struct Biblioteca {
   HMODULE modulo = nullptr;
   std::int32_t(__stdcall* AbreSerialSAT)(std::int32_t, std::int32_t,
@@ -75,10 +77,6 @@ struct RegistroStatus {
   std::string mensagem;  // up to the first zero byte
 };
 RegistroStatus LeStatus(const Biblioteca& dll);
-
-// The fields of a reply text, split at each '|' (a closing '|' leaves an
-// empty last field).
-std::vector<std::string> CamposResposta(const std::string& resposta);
 
 // Field `n` (from 0) of a reply text, or "" when it has fewer fields.
 std::string CampoResposta(const std::string& resposta, std::size_t n);
