@@ -98,7 +98,7 @@ void BM_ComprimeDados(benchmark::State& estado) {
   const std::string venda = VendaDe(estado.range(0));
   std::vector<std::uint8_t> destino(kTamanhoBufferCompressao);
   for (auto _ : estado)
-    benchmark::DoNotOptimize(ComprimeDados(venda.c_str(), destino.data()));
+    benchmark::DoNotOptimize(ComprimeDados({venda}, destino.data()));
   estado.SetBytesProcessed(estado.iterations() * venda.size());
 }
 BENCHMARK(BM_ComprimeDados)
@@ -109,7 +109,7 @@ BENCHMARK(BM_ComprimeDados)
 void BM_DescomprimeDados(benchmark::State& estado) {
   const std::string venda = VendaDe(estado.range(0));
   std::vector<std::uint8_t> fluxo(kTamanhoBufferCompressao);
-  const std::int32_t n = ComprimeDados(venda.c_str(), fluxo.data());
+  const std::int32_t n = ComprimeDados({venda}, fluxo.data());
   std::vector<std::uint8_t> destino(kTamanhoBufferCompressao);
   for (auto _ : estado)
     benchmark::DoNotOptimize(DescomprimeDados(

@@ -4,13 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 inline constexpr std::size_t kTamanhoBufferCompressao = 2097152;
 
-// Compresses the zero-terminated `texto` at level 2 (zlib format) into
-// `destino` (2 MiB). Returns the compressed size, or -1 when it does not fit
-// or zlib fails.
-std::int32_t ComprimeDados(const char* texto, std::uint8_t* destino);
+// Compresses the pieces, read as one text, at level 2 (zlib format) into
+// `destino` (2 MiB): the same stream as compressing their concatenation, so
+// a caller that cuts a piece out of a text need not copy the rest. Returns
+// the compressed size, or -1 when it does not fit or zlib fails.
+std::int32_t ComprimeDados(std::initializer_list<std::string_view> partes,
+                           std::uint8_t* destino);
 
 // Inflates the zlib stream at `origem` (at most `disponivel` bytes; the
 // stream's own end stops it) into `destino` (2 MiB, zero-filled by the

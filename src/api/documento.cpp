@@ -7,7 +7,11 @@
 
 void DecodificaCampoDocumento(const char* campo) {
   if (campo == nullptr) return;
-  DecodificaBase64(std::string_view(campo, std::strcspn(campo, "|")));
+  // Two plain scans: a document runs to hundreds of kilobytes.
+  const std::size_t n = std::strlen(campo);
+  const void* barra = std::memchr(campo, '|', n);
+  DecodificaBase64(std::string_view(
+      campo, barra != nullptr ? static_cast<const char*>(barra) - campo : n));
 }
 
 const char* AposSeparador(const char* texto, std::size_t k) {

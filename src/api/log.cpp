@@ -67,16 +67,39 @@ void CarregaConfigLog() {
   NomeArquivoLog[nome.size()] = '\0';
 }
 
-void GravaLog(const char* texto) {
+namespace {
+
+// Opens the log and writes an entry's start; null while the log is off.
+std::FILE* AbreEntrada() {
   HoraLocal hora = PlataformaHoraLocal();
   CarregaConfigLog();
-  if (NomeArquivoLog[0] == '\0') return;
+  if (NomeArquivoLog[0] == '\0') return nullptr;
   std::FILE* arquivo = std::fopen(NomeArquivoLog, "a+");
-  if (arquivo == nullptr) return;
+  if (arquivo == nullptr) return nullptr;
   std::fprintf(arquivo, "\n%02d/%02d/%04d %02d:%02d:%02d:%-3d ", hora.dia,
                hora.mes, hora.ano, hora.hora, hora.minuto, hora.segundo,
                hora.milissegundo);
-  std::fputs(TextoOuVazio(texto), arquivo);
+  return arquivo;
+}
+
+void FechaEntrada(std::FILE* arquivo) {
   std::fflush(arquivo);
   std::fclose(arquivo);
+}
+
+}  // namespace
+
+void GravaLog(const char* texto) {
+  std::FILE* arquivo = AbreEntrada();
+  if (arquivo == nullptr) return;
+  std::fputs(TextoOuVazio(texto), arquivo);
+  FechaEntrada(arquivo);
+}
+
+void GravaLog(std::initializer_list<std::string_view> partes) {
+  std::FILE* arquivo = AbreEntrada();
+  if (arquivo == nullptr) return;
+  for (std::string_view parte : partes)
+    std::fwrite(parte.data(), 1, parte.size(), arquivo);
+  FechaEntrada(arquivo);
 }

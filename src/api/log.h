@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <string_view>
 
 inline constexpr std::size_t kTamanhoNomeArquivoLog = 100;
 
@@ -11,6 +13,8 @@ extern char NomeArquivoLog[kTamanhoNomeArquivoLog];
 
 // Appends one entry: a line feed, "DD/MM/YYYY HH:MM:SS:mmm " and the text.
 void GravaLog(const char* texto);
+// The same with a text given in pieces, written one after the other.
+void GravaLog(std::initializer_list<std::string_view> partes);
 
 // Reads "satqelmo.ini" in the current directory while no log file is named.
 void CarregaConfigLog();

@@ -2,7 +2,7 @@
 // and the receipt in the reply comes back inflated and decoded.
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "api/blocos_venda.h"
 #include "api/buffer_retorno.h"
@@ -27,15 +27,21 @@ constexpr char kComandoVenda[] = "EnviarDadosVenda";
 constexpr char kMensagemFalhaCompressao[] =
     "Erro ao compactar os dados da venda.";
 
-// Removes what follows the first "CFe" up to the next '>', which strips the
-// attributes of the CFe start tag. A text with no '>' after it is left whole.
-void AparaVenda(std::string& venda) {
+// The sale as it goes out: without what follows the first "CFe" up to the
+// next '>', which strips the attributes of the CFe start tag. A text with no
+// '>' after it is left whole. Two pieces of the host's text, so that a
+// sale of a megabyte is not copied to cut out a few bytes.
+struct VendaAparada {
+  std::string_view antes, depois;
+};
+
+VendaAparada AparaVenda(std::string_view venda) {
   std::size_t inicio = venda.find("CFe");
-  if (inicio == std::string::npos) return;
+  if (inicio == std::string_view::npos) return {venda, {}};
   inicio += 3;
-  std::size_t fim = venda.find('>', inicio);
-  if (fim == std::string::npos) return;
-  venda.erase(inicio, fim - inicio);
+  const std::size_t fim = venda.find('>', inicio);
+  if (fim == std::string_view::npos) return {venda, {}};
+  return {venda.substr(0, inicio), venda.substr(fim)};
 }
 
 // Status message from the reply's second and fourth fields, whatever the
@@ -82,13 +88,14 @@ void TrataDocumento() {
 // Builds the payload (code, '|', 4-byte length, compressed sale) and sends
 // it; false when it was refused before anything was sent.
 bool EnviaVenda(std::int32_t sessao, const char* codigoAtivacao,
-                const std::string& venda) {
+                VendaAparada venda) {
   if (!ReservaBlocosVenda()) {
     RecusaComando(sessao, BufferRetorno, kMensagemSemMemoria);
     return false;
   }
-  const std::int32_t n = ComprimeDados(venda.c_str(), BlocosVenda.compactada);
-  GravaLog(venda.c_str());
+  const std::int32_t n =
+      ComprimeDados({venda.antes, venda.depois}, BlocosVenda.compactada);
+  GravaLog({venda.antes, venda.depois});
   if (n < 0) {
     RecusaComando(sessao, BufferRetorno, kMensagemFalhaCompressao);
     return false;
@@ -122,9 +129,8 @@ extern "C" SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(
     int32_t numeroSessao, const char* codigoAtivacao, const char* dadosVenda) {
   bool enviada = false;
   try {
-    std::string venda = TextoOuVazio(dadosVenda);
-    AparaVenda(venda);
-    enviada = EnviaVenda(numeroSessao, TextoOuVazio(codigoAtivacao), venda);
+    enviada = EnviaVenda(numeroSessao, TextoOuVazio(codigoAtivacao),
+                         AparaVenda(TextoOuVazio(dadosVenda)));
   } catch (...) {
     RecusaComando(numeroSessao, BufferRetorno, kMensagemSemMemoria);
   }

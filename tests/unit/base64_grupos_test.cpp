@@ -3,6 +3,7 @@
 // one character at a time writes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "encoding/base64.h"
@@ -58,6 +59,28 @@ TEST(DecodificaBase64Grupos, QualquerMisturaDaOQueARegraDa) {
         esperado.size() + 1);
     EXPECT_EQ(escrito, esperado + std::string(1, '\0'));
   }
+}
+
+// Long runs go sixteen characters at a time with wide stores: nothing past
+// the bytes the rule writes may change, whatever the buffer held there.
+TEST(DecodificaBase64Grupos, NadaMudaAlemDoQueARegraEscreve) {
+  Sorteio sorteia(40503u);
+  unsigned char* buffer = BufferDecodificado();
+  for (int caso = 0; caso < 300; ++caso) {
+    std::string texto(sorteia(200), 'A');
+    for (char& c : texto) c = sorteia(100) < 3 ? '=' : kAlfabeto[sorteia(64)];
+    SCOPED_TRACE(texto);
+    const std::string esperado = UmCaractereDeCadaVez(texto);
+    std::memset(buffer, 0xEE, 256);  // as a host may have left it
+    ASSERT_EQ(DecodificaBase64(texto.c_str()), esperado.size());
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(buffer), esperado.size()),
+        esperado);
+    for (std::size_t i = esperado.size(); i < 256; ++i)
+      ASSERT_EQ(buffer[i], 0xEE) << "byte " << i;
+  }
+  LimpaBufferDecodificado();
+  std::memset(buffer, 0, 256);
 }
 
 }  // namespace

@@ -102,6 +102,39 @@ TEST_F(VendaTeste, AparaAsTagsDoPrimeiroCFe) {
   }
 }
 
+// The cut-out start tag leaves the sale in two pieces; the stream must be
+// the one that compressing the cut text whole gives, byte for byte, also
+// when the sale spans many of deflate's blocks.
+TEST_F(VendaTeste, ComprimidaComoOTextoAparadoInteiro) {
+  const std::string corpo = VendaExemplo(3000, "");
+  const std::size_t tag = corpo.find("<CFe>") + 4;
+  const std::string comAtributos =
+      corpo.substr(0, tag) + " versao=\"0.07\"" + corpo.substr(tag);
+  struct Caso {
+    const char* nome;
+    std::string venda, enviada;
+  };
+  const Caso casos[] = {
+      {"sem atributos", corpo, corpo},
+      {"com atributos", comAtributos, corpo},
+      {"sem > depois", "<CFe " + std::string(200000, 'x'),
+       "<CFe " + std::string(200000, 'x')},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Responde("000001|06000|0000|ok|||" + U32(0));
+    EnviarDadosVenda(1, "abc", c.venda.c_str());
+    std::string esperado(compressBound(c.enviada.size()), '\0');
+    uLongf n = esperado.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(esperado.data()), &n,
+                        reinterpret_cast<const Bytef*>(c.enviada.data()),
+                        c.enviada.size(), 2),
+              Z_OK);
+    esperado.resize(n);
+    EXPECT_EQ(PayloadVenda().substr(8), esperado);
+  }
+}
+
 TEST_F(VendaTeste, ContagemDeBytesDoPayload) {
   Responde("000001|06000|0000|ok|||" + U32(0));
   EnviarDadosVenda(1, "abc", "<CFe/>");
