@@ -7,6 +7,8 @@
 #include <string>
 
 #include "encoding/base64.h"
+#include "encoding/blocos_base64.h"
+#include "encoding/grupos_base64.h"
 #include "nucleo_teste.h"
 
 namespace {
@@ -81,6 +83,72 @@ TEST(DecodificaBase64Grupos, NadaMudaAlemDoQueARegraEscreve) {
   }
   LimpaBufferDecodificado();
   std::memset(buffer, 0, 256);
+}
+
+// Both ways of decoding whole blocks: the portable one, and the one the
+// build picked for this processor (on x86, SSSE3 where the machine has it).
+struct ImplementacaoBlocos {
+  const char* nome;
+  std::size_t (*decodifica)(const unsigned char*, std::size_t, unsigned char*);
+};
+const ImplementacaoBlocos kImplementacoes[] = {
+    {"portavel", DecodificaBlocosPortavel},
+    {"do processador", DecodificaBlocosBase64},
+};
+
+// Every byte value at every place of a block: data characters decode as the
+// rule says, any other stops the block with nothing written.
+TEST(DecodificaBlocosBase64, CadaByteEmCadaLugar) {
+  for (const ImplementacaoBlocos& impl : kImplementacoes) {
+    SCOPED_TRACE(impl.nome);
+    for (int c = 0; c < 256; ++c) {
+      for (int lugar = 0; lugar < 16; ++lugar) {
+        std::string bloco = "QUJDREVGR0hJSktM";  // 16 data characters
+        bloco[lugar] = static_cast<char>(c);
+        const bool dado = std::char_traits<char>::find(kAlfabeto, 64,
+                                                       bloco[lugar]) != nullptr;
+        unsigned char saida[16];
+        std::memset(saida, 0xEE, sizeof saida);
+        const std::size_t n = impl.decodifica(
+            reinterpret_cast<const unsigned char*>(bloco.data()), 1, saida);
+        ASSERT_EQ(n, dado ? 1u : 0u) << "byte " << c << " at " << lugar;
+        const std::string esperado =
+            dado ? UmCaractereDeCadaVez(bloco) : std::string();
+        ASSERT_EQ(std::string(reinterpret_cast<char*>(saida), esperado.size()),
+                  esperado)
+            << "byte " << c << " at " << lugar;
+        for (std::size_t i = esperado.size(); i < sizeof saida; ++i)
+          ASSERT_EQ(saida[i], 0xEE) << "byte " << c << " at " << lugar;
+      }
+    }
+  }
+}
+
+// Runs of blocks: both stop in front of the same block and write the same
+// bytes, and nothing behind them.
+TEST(DecodificaBlocosBase64, SequenciasParamNoMesmoBloco) {
+  Sorteio sorteia(977u);
+  for (int caso = 0; caso < 200; ++caso) {
+    const std::size_t blocos = 1 + sorteia(12);
+    std::string texto(16 * blocos, 'A');
+    for (char& c : texto) c = sorteia(400) == 0 ? '=' : kAlfabeto[sorteia(64)];
+    std::size_t inteiros = 0;
+    while (inteiros < blocos &&
+           texto.substr(16 * inteiros, 16).find('=') == std::string::npos)
+      ++inteiros;
+    const std::string esperado =
+        UmCaractereDeCadaVez(texto.substr(0, 16 * inteiros));
+    for (const ImplementacaoBlocos& impl : kImplementacoes) {
+      SCOPED_TRACE(impl.nome);
+      std::string saida(12 * blocos + 4, '\xEE');
+      ASSERT_EQ(impl.decodifica(
+                    reinterpret_cast<const unsigned char*>(texto.data()),
+                    blocos, reinterpret_cast<unsigned char*>(saida.data())),
+                inteiros);
+      EXPECT_EQ(saida,
+                esperado + std::string(saida.size() - esperado.size(), '\xEE'));
+    }
+  }
 }
 
 }  // namespace
