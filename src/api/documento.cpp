@@ -3,15 +3,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "api/buffer_retorno.h"
 #include "encoding/base64.h"
 
-void DecodificaCampoDocumento(const char* campo) {
-  if (campo == nullptr) return;
-  // Two plain scans: a document runs to hundreds of kilobytes.
-  const std::size_t n = std::strlen(campo);
-  const void* barra = std::memchr(campo, '|', n);
-  DecodificaBase64(std::string_view(
-      campo, barra != nullptr ? static_cast<const char*>(barra) - campo : n));
+void DecodificaCampoDocumento(std::string_view area) {
+  SubstituiDecodificado(area);
+}
+
+std::string_view CampoDaResposta(const char* campo) {
+  if (campo == nullptr) return {};
+  return std::string_view(campo, BufferRetorno + kTamanhoBufferRetorno - campo);
 }
 
 const char* AposSeparador(const char* texto, std::size_t k) {

@@ -37,9 +37,9 @@ void PosProcessamentoExtracaoLog(std::size_t capacidadeCodigo) {
 }
 
 void PassoDocumento(const char* marcador, std::size_t k) {
-  LimpaBufferDecodificado();
-  if (std::strstr(BufferRetorno, marcador) == nullptr) return;
-  DecodificaCampoDocumento(AposSeparador(BufferRetorno, k));
+  const bool temDocumento = std::strstr(BufferRetorno, marcador) != nullptr;
+  DecodificaCampoDocumento(CampoDaResposta(
+      temDocumento ? AposSeparador(BufferRetorno, k) : nullptr));
 }
 
 void PosProcessamentoUltimaSessao(std::size_t capacidadeCodigo) {
@@ -48,8 +48,8 @@ void PosProcessamentoUltimaSessao(std::size_t capacidadeCodigo) {
     PosProcessamentoCancelamento(capacidadeCodigo);
   else
     PosProcessamentoPadrao(capacidadeCodigo);
-  LimpaBufferDecodificado();
-  if (codigo == "06000" || codigo == "07000")
-    DecodificaCampoDocumento(
-        AposSeparador(BufferRetorno, kSeparadoresAntesDoDocumento));
+  const bool temDocumento = codigo == "06000" || codigo == "07000";
+  DecodificaCampoDocumento(CampoDaResposta(
+      temDocumento ? AposSeparador(BufferRetorno, kSeparadoresAntesDoDocumento)
+                   : nullptr));
 }

@@ -60,6 +60,7 @@ void ComponhaMensagemVenda() {
 void TrataDocumento() {
   char* const inflado = reinterpret_cast<char*>(BlocosVenda.inflado);
   inflado[0] = '\0';
+  std::size_t inflados = 0;
   char* p = const_cast<char*>(AposSeparador(BufferRetorno, 6));
   if (p != nullptr) {
     auto* bytes = reinterpret_cast<std::uint8_t*>(p);
@@ -72,6 +73,7 @@ void TrataDocumento() {
       if (resto > 4)
         n = DescomprimeDados(bytes + 4, resto - 4, BlocosVenda.inflado);
       inflado[n] = '\0';
+      inflados = static_cast<std::size_t>(n);
       *p = '\0';
     }
     const std::size_t ocupado = p - BufferRetorno;
@@ -81,7 +83,7 @@ void TrataDocumento() {
     p[n] = '\0';
     MarcaEscritaRetorno(p + n + 1);
   }
-  DecodificaCampoDocumento(inflado);
+  DecodificaCampoDocumento(std::string_view(inflado, inflados));
   GravaLog(BufferRetorno);
 }
 
@@ -134,11 +136,16 @@ extern "C" SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(
   } catch (...) {
     RecusaComando(numeroSessao, BufferRetorno, kMensagemSemMemoria);
   }
-  LimpaBufferDecodificado();
   // A refused sale keeps the refusal's own message.
-  if (!enviada) return BufferRetorno;
+  if (!enviada) {
+    LimpaBufferDecodificado();
+    return BufferRetorno;
+  }
   ComponhaMensagemVenda();
+  // The receipt replaces the last document; without one it is only cleared.
   if (EstadoPorta.PortaAberta == 1 && BufferRetorno[0] != '\0')
     TrataDocumento();
+  else
+    LimpaBufferDecodificado();
   return BufferRetorno;
 }

@@ -39,9 +39,14 @@ std::size_t DecodificaBase64(const char* texto) {
   return DecodificaBase64(std::string_view(texto));
 }
 
-std::size_t DecodificaBase64(std::string_view texto) {
+namespace {
+
+// The decoder; with `kAteSeparador`, the text also ends at its first '|' or
+// zero byte.
+template <bool kAteSeparador>
+std::size_t Decodifica(std::string_view texto) {
   const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
-  const unsigned char* const fim = p + texto.size();
+  const unsigned char* fim = p + texto.size();
   unsigned char* const saida = Area.dados;
   std::size_t posicao = 0;
   while (p < fim) {
@@ -66,10 +71,14 @@ std::size_t DecodificaBase64(std::string_view texto) {
     unsigned s[4] = {0, 0, 0, 0};
     std::size_t k = 0;
     while (k < 4 && p < fim) {
+      if (kAteSeparador && (*p == '|' || *p == '\0')) {
+        fim = p;
+        break;
+      }
       const std::int8_t valor = kTabelaBase64[*p++];
       if (valor != kNaoDado) s[k++] = static_cast<unsigned>(valor);
     }
-    if (k < 2) continue;  // nothing to write (only at the end of the text)
+    if (k < 2) continue;  // nothing to write: the text has ended
     const unsigned char bytes[3] = {
         static_cast<unsigned char>((s[0] << 2) | (s[1] >> 4)),
         static_cast<unsigned char>(((s[1] & 15) << 4) | (s[2] >> 2)),
@@ -84,4 +93,21 @@ std::size_t DecodificaBase64(std::string_view texto) {
   }
   if (posicao > Escrito) Escrito = posicao;
   return posicao;
+}
+
+}  // namespace
+
+std::size_t DecodificaBase64(std::string_view texto) {
+  return Decodifica<false>(texto);
+}
+
+std::size_t SubstituiDecodificado(std::string_view area) {
+  // What the clear would cover, found before the decode overwrites it.
+  std::size_t fimAntigo = Escrito;
+  while (fimAntigo < kTamanhoBufferDecodificado && Area.dados[fimAntigo] != 0)
+    ++fimAntigo;
+  Escrito = 0;
+  const std::size_t n = Decodifica<true>(area);
+  if (fimAntigo > n) std::memset(Area.dados + n, 0, fimAntigo - n);
+  return n;
 }

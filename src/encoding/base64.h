@@ -27,6 +27,12 @@ std::size_t DecodificaBase64(const char* texto);
 // The same over the bytes of `texto`, which need no terminator.
 std::size_t DecodificaBase64(std::string_view texto);
 
+// LimpaBufferDecodificado, then DecodificaBase64 of the start of `area` up
+// to its first '|' or zero byte (or the area's end), in one pass: the clear
+// costs only what the decode does not overwrite. Returns the number of bytes
+// decoded.
+std::size_t SubstituiDecodificado(std::string_view area);
+
 // Bytes laid right behind the buffer that the decoder never writes; tests
 // check them to prove the bound holds.
 inline constexpr std::size_t kTamanhoGuardaDecodificado = 16;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "satqelmo.h"
 
@@ -107,6 +110,57 @@ TEST(Base64ToAscii, DevolveOBufferSemMexer) {
   EscreveXYZ();
   EXPECT_EQ(Base64ToAscii(), reinterpret_cast<char*>(BufferDecodificado()));
   EXPECT_STREQ(Base64ToAscii(), "XYZ");
+}
+
+// The one-pass replacement must leave the buffer exactly as the clear
+// followed by the decode of the field alone: whatever the last document was
+// (longer, shorter, none), whatever a host wrote behind it, and wherever the
+// field ends.
+TEST(SubstituiDecodificado, DeixaOQueLimparEDecodificarDeixam) {
+  struct Caso {
+    const char* nome;
+    std::string antes;    // the last document, decoded from this text
+    std::string escrito;  // what a host then wrote behind it
+    std::string area;     // the new field and what follows it
+  };
+  const std::string longo(4000, 'Q');
+  const Caso casos[] = {
+      {"mais curto que o anterior", longo, "", "QUJD|QUJD"},
+      {"mais longo que o anterior", "QUJD", "", longo + "|x"},
+      {"sem anterior", "", "", "QUJDREVG"},
+      {"texto do host depois", "QUJD", "hostpos", "QQ=="},
+      {"texto do host mais longe que o novo", "QQ==", "0123456789", longo},
+      {"area vazia so limpa", longo, "h", ""},
+      {"zero no meio", "QUJD", "", std::string("QUJD\0REVG", 9)},
+      {"separador logo no inicio", longo, "", "|QUJD"},
+      {"sem fim dentro da area", "", "", "QUJDREVGR0hJSktMTU5P"},
+  };
+  std::vector<unsigned char> esperado(kTamanhoBufferDecodificado);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    // The reference: clear, then decode up to the first '|' or zero byte.
+    auto prepara = [&c] {
+      LimpaBufferDecodificado();
+      const std::size_t n = DecodificaBase64(c.antes);
+      std::memcpy(BufferDecodificado() + n, c.escrito.data(), c.escrito.size());
+    };
+    prepara();
+    LimpaBufferDecodificado();
+    const std::size_t fim = c.area.find_first_of(std::string("|\0", 2));
+    const std::size_t n = DecodificaBase64(std::string_view(c.area).substr(
+        0, fim == std::string::npos ? c.area.size() : fim));
+    std::memcpy(esperado.data(), BufferDecodificado(), esperado.size());
+
+    prepara();
+    EXPECT_EQ(SubstituiDecodificado(c.area), n);
+    EXPECT_EQ(
+        std::memcmp(esperado.data(), BufferDecodificado(), esperado.size()), 0);
+    // And the next clear still finds everything written.
+    LimpaBufferDecodificado();
+    const unsigned char* b = BufferDecodificado();
+    EXPECT_EQ(std::count(b, b + kTamanhoBufferDecodificado, 0),
+              static_cast<std::ptrdiff_t>(kTamanhoBufferDecodificado));
+  }
 }
 
 }  // namespace
