@@ -3,7 +3,10 @@
 // and page faults of this process per exchange (the device is another
 // process, so its time is not counted), and the memory the library adds to a
 // bare C host. Prints one table, then each target with PASS or FAIL. CPU
-// times are medians: a virtual machine's scheduler adds outliers.
+// times are medians: a virtual machine's scheduler adds outliers. zlib's
+// share of a sale is measured inside the sale itself: this program defines
+// the zlib entry points that the library calls, so the library's calls land
+// here, are timed, and go on to zlib.
 //
 //   satqelmo_bench_troca [-n N] [-n-grande N] [--fuzz INPUTS_PER_S]
 #include <dlfcn.h>
@@ -146,6 +149,35 @@ std::int64_t CpuNs(clockid_t relogio) {
   return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// The CPU time spent in zlib's entry points while `ligada`; calls inside
+// calls count once.
+struct TempoZlib {
+  bool ligada = false;
+  int profundidade = 0;
+  std::int64_t ns = 0;
+  int chamadas = 0;
+};
+TempoZlib tempoZlib;
+
+template <typename F, typename... A>
+int ChamaZlib(const char* nome, A... args) {
+  static F* real = reinterpret_cast<F*>(dlsym(RTLD_NEXT, nome));
+  if (real == nullptr) return Z_STREAM_ERROR;
+  if (!tempoZlib.ligada || tempoZlib.profundidade > 0) {
+    ++tempoZlib.profundidade;
+    const int r = real(args...);
+    --tempoZlib.profundidade;
+    return r;
+  }
+  ++tempoZlib.profundidade;
+  const std::int64_t c0 = CpuNs(CLOCK_THREAD_CPUTIME_ID);
+  const int r = real(args...);
+  tempoZlib.ns += CpuNs(CLOCK_THREAD_CPUTIME_ID) - c0;
+  ++tempoZlib.chamadas;
+  --tempoZlib.profundidade;
+  return r;
+}
+
 long Faltas() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -169,22 +201,27 @@ struct Medida {
   std::string tipo;
   std::vector<double> ms, cpuUs, faltas;
   int falhas = 0;
+  std::vector<double> zlibUs;  // zlib's share of each call
 };
 
 // One warm-up call, then n measured ones; a call that does not end with
 // code 0 is counted as a failure.
 Medida Mede(const std::string& tipo, int n, const Exportacoes& e,
             const std::function<void(int)>& chamada) {
-  Medida m{tipo, {}, {}, {}, 0};
+  Medida m{tipo, {}, {}, {}, 0, {}};
   chamada(0);
   for (int i = 1; i <= n; ++i) {
     const long f0 = Faltas();
+    tempoZlib.ns = 0;
+    tempoZlib.ligada = true;
     const std::int64_t c0 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
     const auto t0 = std::chrono::steady_clock::now();
     chamada(i);
     const auto t1 = std::chrono::steady_clock::now();
     const std::int64_t c1 = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
+    tempoZlib.ligada = false;
     const long f1 = Faltas();
+    m.zlibUs.push_back(tempoZlib.ns / 1000.0);
     m.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     m.cpuUs.push_back((c1 - c0) / 1000.0);
     m.faltas.push_back(static_cast<double>(f1 - f0));
@@ -198,7 +235,7 @@ Medida Mede(const std::string& tipo, int n, const Exportacoes& e,
 // and the rest of the reply), so that the library's figures can be read
 // against it.
 Medida LinhaNua(const std::string& caminho, int n) {
-  Medida m{"same round, no library", {}, {}, {}, 0};
+  Medida m{"same round, no library", {}, {}, {}, 0, {}};
   const int fd = open(caminho.c_str(), O_RDWR | O_NOCTTY);
   if (fd < 0) return m;
   termios t{};
@@ -327,6 +364,28 @@ void Alvo(const char* nome, const char* figura, bool passa, bool* todos) {
 
 }  // namespace
 
+// The entry points the library takes from zlib, timed on their way; visible,
+// where the build hides symbols by default.
+#define SATQELMO_BENCH_VISIVEL __attribute__((visibility("default")))
+extern "C" {
+SATQELMO_BENCH_VISIVEL int deflateInit_(z_streamp z, int nivel,
+                                        const char* versao, int tamanho) {
+  return ChamaZlib<int(z_streamp, int, const char*, int)>(
+      "deflateInit_", z, nivel, versao, tamanho);
+}
+SATQELMO_BENCH_VISIVEL int deflate(z_streamp z, int descarga) {
+  return ChamaZlib<int(z_streamp, int)>("deflate", z, descarga);
+}
+SATQELMO_BENCH_VISIVEL int deflateEnd(z_streamp z) {
+  return ChamaZlib<int(z_streamp)>("deflateEnd", z);
+}
+SATQELMO_BENCH_VISIVEL int uncompress2(Bytef* destino, uLongf* tamanho,
+                                       const Bytef* origem, uLong* consumidos) {
+  return ChamaZlib<int(Bytef*, uLongf*, const Bytef*, uLong*)>(
+      "uncompress2", destino, tamanho, origem, consumidos);
+}
+}
+
 int main(int argc, char** argv) {
   int n = 20, nGrande = 3;
   double fuzz = -1;
@@ -401,10 +460,20 @@ int main(int argc, char** argv) {
   const double cpuPequena =
       std::max(Mediana(consulta.cpuUs), Mediana(status.cpuUs));
   const double cpuVendaMs = Mediana(venda.cpuUs) / 1000;
+  // Each sale against zlib's time inside it, so that both figures come from
+  // the same run on the same caches and clock.
+  std::vector<double> razoes;
+  for (std::size_t i = 0; i < venda.cpuUs.size(); ++i)
+    if (venda.zlibUs[i] > 0) razoes.push_back(venda.cpuUs[i] / venda.zlibUs[i]);
+  const double zlibVendaMs = Mediana(venda.zlibUs) / 1000;
+  const double razaoVenda =
+      razoes.size() == venda.cpuUs.size() && !razoes.empty() ? Mediana(razoes)
+                                                             : 0;
   std::printf(
-      "1 MB sale: library CPU %.2f ms, zlib compress + inflate of the "
-      "same data %.2f ms (%.2fx)\n",
-      cpuVendaMs, zlibMs, cpuVendaMs / zlibMs);
+      "1 MB sale: library CPU %.2f ms, of which zlib %.2f ms (%.2fx, median "
+      "of each sale's ratio); zlib alone on the same data, in a loop: "
+      "%.2f ms\n",
+      cpuVendaMs, zlibVendaMs, razaoVenda, zlibMs);
   if (memoria) {
     std::printf(
         "bare C host: %ld KiB before load; resident +%ld KiB after load "
@@ -440,9 +509,12 @@ int main(int argc, char** argv) {
   } else {
     Alvo("memory above the bare host", "not measured", false, &todos);
   }
-  std::snprintf(figura, sizeof figura, "%.2fx", cpuVendaMs / zlibMs);
+  if (razaoVenda > 0)
+    std::snprintf(figura, sizeof figura, "%.2fx", razaoVenda);
+  else
+    std::snprintf(figura, sizeof figura, "zlib not seen");
   Alvo("1 MB sale library CPU <= 1.5 x zlib's own time", figura,
-       cpuVendaMs <= 1.5 * zlibMs, &todos);
+       razaoVenda > 0 && razaoVenda <= 1.5, &todos);
   std::snprintf(figura, sizeof figura, "%.1f", Media(venda.faltas));
   Alvo("no page faults per 1 MB sale once the blocks exist", figura,
        Media(venda.faltas) == 0, &todos);
