@@ -22,7 +22,7 @@ bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
       PrazoDepois(AgoraMonotonico(), std::uint64_t{t.multiplicadorEscrita} * n +
                                          t.constanteEscrita);
 
-  SemBloqueio modo(fd);
+  SemBloqueio modo(fd, AbertaSemBloqueio(fd));
   const auto* p = static_cast<const unsigned char*>(origem);
   std::uint32_t escritos = 0;
   while (escritos < n) {

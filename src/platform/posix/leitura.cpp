@@ -59,7 +59,7 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
     prazoTotal = PrazoDepois(
         inicio, std::uint64_t{t.multiplicadorLeitura} * n + t.constanteLeitura);
 
-  SemBloqueio modo(fd);
+  SemBloqueio modo(fd, AbertaSemBloqueio(fd));
   auto* p = static_cast<unsigned char*>(destino);
   std::uint32_t lidos = 0;
   std::int64_t ultimo = inicio;

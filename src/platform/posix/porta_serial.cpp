@@ -39,6 +39,7 @@ PortaSerial PlataformaAbrePorta(const char* caminho) {
     return kSemPorta;
   }
   EsqueceTemposPorta(fd);
+  MarcaSemBloqueio(fd);
   return fd;
 }
 

@@ -11,6 +11,7 @@ namespace {
 struct TemposRegistrados {
   int fd = -1;
   TemposPorta tempos{};
+  bool semBloqueio = false;
 };
 
 // One port is in use at a time; a few slots spare a port opened beside it
@@ -20,24 +21,43 @@ TemposRegistrados tabela[kVagas];
 int proximaVaga = 0;
 std::mutex travaTabela;
 
+// The slot of `fd`, taken when it has none; under travaTabela.
+TemposRegistrados& VagaDe(int fd) {
+  for (auto& r : tabela)
+    if (r.fd == fd) return r;
+  for (auto& r : tabela)
+    if (r.fd < 0) {
+      r.fd = fd;
+      return r;
+    }
+  TemposRegistrados& r = tabela[proximaVaga];
+  proximaVaga = (proximaVaga + 1) % kVagas;
+  r = TemposRegistrados{};
+  r.fd = fd;
+  return r;
+}
+
 }  // namespace
 
 bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos) {
   const int fd = static_cast<int>(porta);
   if (fd < 0 || fcntl(fd, F_GETFD) < 0) return false;
   std::lock_guard<std::mutex> trava(travaTabela);
-  TemposRegistrados* vaga = nullptr;
-  for (auto& r : tabela)
-    if (r.fd == fd) vaga = &r;
-  for (auto& r : tabela)
-    if (vaga == nullptr && r.fd < 0) vaga = &r;
-  if (vaga == nullptr) {
-    vaga = &tabela[proximaVaga];
-    proximaVaga = (proximaVaga + 1) % kVagas;
-  }
-  vaga->fd = fd;
-  vaga->tempos = tempos;
+  VagaDe(fd).tempos = tempos;
   return true;
+}
+
+void MarcaSemBloqueio(int fd) {
+  if (fd < 0) return;
+  std::lock_guard<std::mutex> trava(travaTabela);
+  VagaDe(fd).semBloqueio = true;
+}
+
+bool AbertaSemBloqueio(int fd) {
+  std::lock_guard<std::mutex> trava(travaTabela);
+  for (const auto& r : tabela)
+    if (r.fd == fd) return r.semBloqueio;
+  return false;
 }
 
 TemposPorta TemposDaPorta(int fd) {
