@@ -387,7 +387,7 @@ SATQELMO_BENCH_VISIVEL int uncompress2(Bytef* destino, uLongf* tamanho,
 }
 
 int main(int argc, char** argv) {
-  int n = 20, nGrande = 3;
+  int n = 20, nGrande = 9;
   double fuzz = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opcao = argv[i];
