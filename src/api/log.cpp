@@ -101,6 +101,6 @@ void GravaLog(std::initializer_list<std::string_view> partes) {
   std::FILE* arquivo = AbreEntrada();
   if (arquivo == nullptr) return;
   for (std::string_view parte : partes)
-    std::fwrite(parte.data(), 1, parte.size(), arquivo);
+    if (!parte.empty()) std::fwrite(parte.data(), 1, parte.size(), arquivo);
   FechaEntrada(arquivo);
 }

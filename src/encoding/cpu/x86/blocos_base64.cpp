@@ -64,7 +64,10 @@ __attribute__((target("ssse3"))) std::size_t BlocosSsse3(const unsigned char* p,
 }
 
 bool TemSsse3() {
-  static const bool tem = __builtin_cpu_supports("ssse3");
+  static const bool tem = [] {
+    __builtin_cpu_init();  // idempotent; safe however early the first call
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
   return tem;
 }
 
