@@ -71,10 +71,10 @@ namespace {
 
 // Opens the log and writes an entry's start; null while the log is off.
 std::FILE* AbreEntrada() {
+  // The entry's time is the time the call began.
+  const HoraLocal hora = PlataformaHoraLocal();
   CarregaConfigLog();
   if (NomeArquivoLog[0] == '\0') return nullptr;
-  // The clock only for an entry that is written.
-  const HoraLocal hora = PlataformaHoraLocal();
   std::FILE* arquivo = std::fopen(NomeArquivoLog, "a+");
   if (arquivo == nullptr) return nullptr;
   std::fprintf(arquivo, "\n%02d/%02d/%04d %02d:%02d:%02d:%-3d ", hora.dia,
