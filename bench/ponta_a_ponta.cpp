@@ -482,6 +482,12 @@ int main(int argc, char** argv) {
         memoria->antes, memoria->consultas - memoria->antes,
         memoria->pico - memoria->antes, memoria->depois - memoria->antes);
   }
+  // What the library itself adds, read against this machine's floor.
+  std::printf(
+      "small exchange: library CPU %.1f us = the same round without it "
+      "%.1f us + %.1f us\n",
+      cpuPequena, Mediana(medidas[4].cpuUs),
+      cpuPequena - Mediana(medidas[4].cpuUs));
   if (fuzz >= 0) std::printf("exchange fuzz target: %.0f inputs/s\n", fuzz);
 
   std::printf("targets:\n");
