@@ -126,6 +126,34 @@ int64_t TotalVendaCentavos(std::string_view inf) {
   return total;
 }
 
+CarimboEmissao CarimbaEmissao(const DadosEmissao& dados,
+                              const std::string& cnpjEmitente,
+                              std::mt19937& aleatorio) {
+  CarimboEmissao c;
+  c.quando = FormataDataHora(dados.instante);
+  ComposicaoChave comp;
+  comp.codigoUf = dados.codigoUf;
+  comp.anoMes = c.quando.anoMes;
+  comp.cnpj = cnpjEmitente;
+  comp.numeroSerie = dados.numeroSerie;
+  comp.numeroCFe = dados.numeroCFe;
+  comp.codigoNumerico = dados.codigoNumerico;
+  c.chave = MontaChaveAcesso(comp);
+  c.assinaturaQrCode = BytesAleatoriosBase64(aleatorio, 256);
+  return c;
+}
+
+std::string CabecalhoIde(const std::string& chave, const std::string& dEmi,
+                         const std::string& hEmi) {
+  return MontaElemento("cUF", chave.substr(0, 2)) +
+         MontaElemento("cNF", chave.substr(37, 6)) +
+         MontaElemento("mod", "59") +
+         MontaElemento("nserieSAT", chave.substr(22, 9)) +
+         MontaElemento("nCFe", chave.substr(31, 6)) +
+         MontaElemento("dEmi", dEmi) + MontaElemento("hEmi", hEmi) +
+         MontaElemento("cDV", chave.substr(43, 1));
+}
+
 std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
                                          const DadosEmissao& dados) {
   const auto cfe = AchaElemento(venda, "CFe");
@@ -152,28 +180,16 @@ std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
   }
   r.total = FormataCentavos(TotalVendaCentavos(corpoVenda));
 
-  const DataHora quando = FormataDataHora(dados.instante);
-  r.timeStamp = quando.timeStamp;
-  ComposicaoChave comp;
-  comp.codigoUf = dados.codigoUf;
-  comp.anoMes = quando.anoMes;
-  comp.cnpj = cnpjEmitente;
-  comp.numeroSerie = dados.numeroSerie;
-  comp.numeroCFe = dados.numeroCFe;
-  comp.codigoNumerico = dados.codigoNumerico;
-  r.chave = MontaChaveAcesso(comp);
-
   std::mt19937 local;
   std::mt19937& aleatorio = dados.aleatorio ? *dados.aleatorio : local;
-  r.assinaturaQrCode = BytesAleatoriosBase64(aleatorio, 256);
+  const CarimboEmissao carimbo = CarimbaEmissao(dados, cnpjEmitente, aleatorio);
+  r.timeStamp = carimbo.quando.timeStamp;
+  r.chave = carimbo.chave;
+  r.assinaturaQrCode = carimbo.assinaturaQrCode;
 
   const std::string cabecalhoIde =
-      MontaElemento("cUF", r.chave.substr(0, 2)) +
-      MontaElemento("cNF", r.chave.substr(37, 6)) + MontaElemento("mod", "59") +
-      MontaElemento("nserieSAT", r.chave.substr(22, 9)) +
-      MontaElemento("nCFe", r.chave.substr(31, 6)) +
-      MontaElemento("dEmi", quando.data) + MontaElemento("hEmi", quando.hora) +
-      MontaElemento("cDV", r.chave.substr(43, 1)) + MontaElemento("tpAmb", "2");
+      CabecalhoIde(r.chave, carimbo.quando.data, carimbo.quando.hora) +
+      MontaElemento("tpAmb", "2");
   std::string corpo(corpoVenda);
   CompletaTotal(corpo, r.total);
   CompletaIde(corpo, cabecalhoIde,

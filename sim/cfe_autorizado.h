@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "sim/data_hora.h"
+
 namespace satsim {
 
 struct DadosEmissao {
@@ -28,6 +30,23 @@ struct CFeAutorizado {
   std::string timeStamp;         // AAAAMMDDHHMMSS
   std::string assinaturaQrCode;  // Base64
 };
+
+// What the device stamps on every document it authorises: the emission's
+// date and time, its access key (for the issuer's CNPJ) and its QR-code
+// signature, drawn from `aleatorio`.
+struct CarimboEmissao {
+  DataHora quando;
+  std::string chave;
+  std::string assinaturaQrCode;
+};
+CarimboEmissao CarimbaEmissao(const DadosEmissao& dados,
+                              const std::string& cnpjEmitente,
+                              std::mt19937& aleatorio);
+
+// The device's fields at the head of ide, from the access key and the
+// emission date and time.
+std::string CabecalhoIde(const std::string& chave, const std::string& dEmi,
+                         const std::string& hEmi);
 
 // None when the document holds no CFe element with an infCFe inside.
 std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,

@@ -1,7 +1,6 @@
 #include "sim/cfe_cancelamento.h"
 
 #include "sim/assinatura_digital.h"
-#include "sim/chave_acesso.h"
 #include "sim/data_hora.h"
 #include "sim/xml_simples.h"
 
@@ -37,34 +36,22 @@ std::optional<CFeAutorizado> AutorizaCancelamento(
       inf->fimAbertura, inf->inicioFechamento - inf->fimAbertura);
 
   CFeAutorizado r;
-  const DataHora quando = FormataDataHora(dados.instante);
+  std::mt19937 local;
+  std::mt19937& aleatorio = dados.aleatorio ? *dados.aleatorio : local;
+  const CarimboEmissao carimbo =
+      CarimbaEmissao(dados, venda.chave.substr(6, 14), aleatorio);
+  const DataHora& quando = carimbo.quando;
   r.timeStamp = quando.timeStamp;
   r.total = venda.total;
   r.cpfCnpj = venda.cpfCnpj;
-  ComposicaoChave comp;
-  comp.codigoUf = dados.codigoUf;
-  comp.anoMes = quando.anoMes;
-  comp.cnpj = venda.chave.substr(6, 14);
-  comp.numeroSerie = dados.numeroSerie;
-  comp.numeroCFe = dados.numeroCFe;
-  comp.codigoNumerico = dados.codigoNumerico;
-  r.chave = MontaChaveAcesso(comp);
-
-  std::mt19937 local;
-  std::mt19937& aleatorio = dados.aleatorio ? *dados.aleatorio : local;
-  r.assinaturaQrCode = BytesAleatoriosBase64(aleatorio, 256);
+  r.chave = carimbo.chave;
+  r.assinaturaQrCode = carimbo.assinaturaQrCode;
 
   // ide: the device's fields, the sale's emission date and time, then what
   // the host sent (CNPJ, signAC, numeroCaixa) with the QR-code signature.
   std::string ide = ElementoOu(corpo, "ide", "<ide></ide>");
-  const std::string cabecalho =
-      MontaElemento("cUF", r.chave.substr(0, 2)) +
-      MontaElemento("cNF", r.chave.substr(37, 6)) + MontaElemento("mod", "59") +
-      MontaElemento("nserieSAT", r.chave.substr(22, 9)) +
-      MontaElemento("nCFe", r.chave.substr(31, 6)) +
-      MontaElemento("dEmi", venda.timeStamp.substr(0, 8)) +
-      MontaElemento("hEmi", venda.timeStamp.substr(8)) +
-      MontaElemento("cDV", r.chave.substr(43, 1));
+  const std::string cabecalho = CabecalhoIde(
+      r.chave, venda.timeStamp.substr(0, 8), venda.timeStamp.substr(8));
   CompletaIde(ide, cabecalho,
               MontaElemento("assinaturaQRCODE", r.assinaturaQrCode));
 
