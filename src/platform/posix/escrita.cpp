@@ -17,12 +17,13 @@ bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
   if (fd < 0) return false;
   if (n == 0) return true;
   if (origem == nullptr) return false;
-  const TemposPorta t = TemposDaPorta(fd);
+  const RegistroPorta registro = RegistroDaPorta(fd);
+  const TemposPorta& t = registro.tempos;
   const std::int64_t prazo =
       PrazoDepois(AgoraMonotonico(), std::uint64_t{t.multiplicadorEscrita} * n +
                                          t.constanteEscrita);
 
-  SemBloqueio modo(fd, AbertaSemBloqueio(fd));
+  SemBloqueio modo(fd, registro.semBloqueio);
   const auto* p = static_cast<const unsigned char*>(origem);
   std::uint32_t escritos = 0;
   while (escritos < n) {

@@ -39,7 +39,8 @@ void AguardaPrazo(std::int64_t prazo) {
 std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
   const int fd = static_cast<int>(porta);
   if (fd < 0 || destino == nullptr || n == 0) return 0;
-  const TemposPorta t = TemposDaPorta(fd);
+  const RegistroPorta registro = RegistroDaPorta(fd);
+  const TemposPorta& t = registro.tempos;
   const std::uint32_t intervalo = t.intervaloLeitura;
   const bool soDisponivel = intervalo == kMaxDword &&
                             t.multiplicadorLeitura == 0 &&
@@ -59,7 +60,7 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
     prazoTotal = PrazoDepois(
         inicio, std::uint64_t{t.multiplicadorLeitura} * n + t.constanteLeitura);
 
-  SemBloqueio modo(fd, AbertaSemBloqueio(fd));
+  SemBloqueio modo(fd, registro.semBloqueio);
   auto* p = static_cast<unsigned char*>(destino);
   std::uint32_t lidos = 0;
   std::int64_t ultimo = inicio;

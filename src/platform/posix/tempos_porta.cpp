@@ -10,8 +10,7 @@ namespace {
 
 struct TemposRegistrados {
   int fd = -1;
-  TemposPorta tempos{};
-  bool semBloqueio = false;
+  RegistroPorta registro;
 };
 
 // One port is in use at a time; a few slots spare a port opened beside it
@@ -43,28 +42,21 @@ bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos) {
   const int fd = static_cast<int>(porta);
   if (fd < 0 || fcntl(fd, F_GETFD) < 0) return false;
   std::lock_guard<std::mutex> trava(travaTabela);
-  VagaDe(fd).tempos = tempos;
+  VagaDe(fd).registro.tempos = tempos;
   return true;
 }
 
 void MarcaSemBloqueio(int fd) {
   if (fd < 0) return;
   std::lock_guard<std::mutex> trava(travaTabela);
-  VagaDe(fd).semBloqueio = true;
+  VagaDe(fd).registro.semBloqueio = true;
 }
 
-bool AbertaSemBloqueio(int fd) {
+RegistroPorta RegistroDaPorta(int fd) {
   std::lock_guard<std::mutex> trava(travaTabela);
   for (const auto& r : tabela)
-    if (r.fd == fd) return r.semBloqueio;
-  return false;
-}
-
-TemposPorta TemposDaPorta(int fd) {
-  std::lock_guard<std::mutex> trava(travaTabela);
-  for (const auto& r : tabela)
-    if (r.fd == fd) return r.tempos;
-  return TemposPorta{};
+    if (r.fd == fd) return r.registro;
+  return RegistroPorta{};
 }
 
 void EsqueceTemposPorta(int fd) {
