@@ -3,6 +3,7 @@
 #include "api/buffer_retorno.h"
 #include "api/padrao_comando.h"
 #include "api/pos_processamento.h"
+#include "api/trava_comandos.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void PosProcessa(const DescritorComando& comando) {
 char* ExecutaComandoTabelado(const DescritorComando& comando,
                              std::int32_t sessao,
                              std::initializer_list<PecaParametro> pecas) {
+  GuardaTravaComandos trava;
   try {
     const TextoParametros parametros = MontaParametros(pecas);
     ExecutaComando(comando.nome, sessao, parametros.texto.c_str(),

@@ -5,6 +5,7 @@
 #include "api/padrao_comando.h"
 #include "api/status_erro.h"
 #include "api/texto.h"
+#include "api/trava_comandos.h"
 #include "satqelmo.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr std::int32_t kLimiteConsulta = 2000;
 
 extern "C" SATQELMO_EXPORT char* SATQELMO_API
 ConsultarSAT(int32_t numeroSessao) {
+  GuardaTravaComandos trava;
   ExecutaComando("ConsultarSAT", numeroSessao, nullptr, kLimiteConsulta);
   char* resposta = FinalizaComando();
   // The whole reply becomes the status message when it fits.
@@ -24,6 +26,7 @@ ConsultarSAT(int32_t numeroSessao) {
 
 extern "C" SATQELMO_EXPORT char* SATQELMO_API
 ConsultarStatusOperacional(int32_t numeroSessao, const char* codigoAtivacao) {
+  GuardaTravaComandos trava;
   const char* codigo = TextoOuVazio(codigoAtivacao);
   const TrechoSecreto segredos[] = {{0, std::strlen(codigo)}};
   ExecutaComando("ConsultarStatusOperacional", numeroSessao, codigo,

@@ -1,6 +1,7 @@
 // Naming and closing the port.
 #include <cstdio>
 
+#include "api/trava_comandos.h"
 #include "link/estado_porta.h"
 #include "satqelmo.h"
 
@@ -8,6 +9,7 @@ extern "C" SATQELMO_EXPORT int32_t SATQELMO_API AbreSerialSAT(int32_t porta,
                                                               int32_t, int32_t,
                                                               int32_t,
                                                               int32_t) {
+  GuardaTravaComandos trava;
   char nome[16];
   std::snprintf(nome, sizeof nome, "COM%d", porta);
   DefineNomePorta(nome);
@@ -15,5 +17,6 @@ extern "C" SATQELMO_EXPORT int32_t SATQELMO_API AbreSerialSAT(int32_t porta,
 }
 
 extern "C" SATQELMO_EXPORT int32_t SATQELMO_API CloseSerial(void) {
+  GuardaTravaComandos trava;
   return FechaPorta() ? 1 : 0;
 }

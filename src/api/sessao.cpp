@@ -1,5 +1,6 @@
 #include "api/sessao.h"
 
+#include "api/trava_comandos.h"
 #include "satqelmo.h"
 
 RegistroHistoricoSessoes HistoricoSessoes;
@@ -42,6 +43,7 @@ void ReiniciaHistoricoSessoes() { HistoricoSessoes = {}; }
 void DefineEstadoSorteio(std::uint32_t estado) { EstadoSorteio = estado; }
 
 extern "C" SATQELMO_EXPORT std::int32_t SATQELMO_API GeraNumeroSessao(void) {
+  GuardaTravaComandos trava;
   return NovoNumeroSessao();
 }
 

@@ -11,6 +11,7 @@
 #include "api/log.h"
 #include "api/status_erro.h"
 #include "api/texto.h"
+#include "api/trava_comandos.h"
 #include "api/varredura.h"
 #include "encoding/base64.h"
 #include "link/estado_porta.h"
@@ -129,6 +130,7 @@ bool EnviaVenda(std::int32_t sessao, const char* codigoAtivacao,
 
 extern "C" SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(
     int32_t numeroSessao, const char* codigoAtivacao, const char* dadosVenda) {
+  GuardaTravaComandos trava;
   bool enviada = false;
   try {
     enviada = EnviaVenda(numeroSessao, TextoOuVazio(codigoAtivacao),

@@ -6,6 +6,7 @@
 #include "api/texto.h"
 #include "link/estado_porta.h"
 #include "link/localiza_porta.h"
+#include "link/sessoes_atrasadas.h"
 
 RegistroEstadoPorta EstadoPorta;
 
@@ -50,6 +51,11 @@ std::int32_t RegistraResultado() {
 
 bool DefineNomePorta(const char* nome) {
   std::size_t n = ComprimentoLimitado(nome, kTamanhoNomePorta);
+  // Under another name the requests that timed out went to another device:
+  // none of its frames can be their late answer.
+  if (n >= kTamanhoNomePorta ||
+      std::strncmp(EstadoPorta.NomePorta, nome, kTamanhoNomePorta) != 0)
+    EsqueceSessoesAtrasadas();
   std::memset(EstadoPorta.NomePorta, 0, kTamanhoNomePorta);
   EstadoPorta.NomeInvalido = n >= kTamanhoNomePorta;
   if (EstadoPorta.NomeInvalido) return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "api/buffer_retorno.h"
 #include "api/log.h"
@@ -11,6 +12,8 @@
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
 #include "link/quadro.h"
+#include "link/resposta_atrasada.h"
+#include "link/sessoes_atrasadas.h"
 #include "platform/plataforma.h"
 
 namespace {
@@ -110,6 +113,12 @@ std::uint32_t BytesQueFaltam(std::size_t recebidos) {
       std::min<std::size_t>(falta, kTamanhoBufferLeitura));
 }
 
+void Rastreia(const char* a, const char* b, const char* c) {
+  PlataformaRastro(a);
+  PlataformaRastro(b);
+  PlataformaRastro(c);
+}
+
 // One read into BufferLeitura of at most `n` bytes; returns the count.
 std::uint32_t Le(PortaSerial porta, std::uint32_t n) {
   const std::uint32_t lidos =
@@ -118,22 +127,58 @@ std::uint32_t Le(PortaSerial porta, std::uint32_t n) {
   return lidos;
 }
 
-// Reads until the frame is complete or the limit has passed after an empty
-// read. While bytes keep arriving the wait goes on past the limit, but not
-// past twice the limit, and not at all once the frame cannot fit the buffer.
-std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
-  const std::int64_t limite = limiteMs / 1000;
+// The limit as the exchange waits it: whole seconds of it, in milliseconds
+// (none for a limit under a second).
+std::int64_t LimiteInteiroMs(std::int32_t limiteMs) {
+  return std::int64_t{limiteMs / 1000} * 1000;
+}
+
+// When the complete frame at the start of BufferRecepcao is the late answer
+// to an earlier request, takes it out (the bytes behind it become the start
+// of the next frame) and returns true.
+bool DescartaRespostaAtrasada(std::size_t& recebidos, const char* comando) {
+  std::uint8_t* recepcao = BuffersTransporte.BufferRecepcao;
+  if (recepcao[0] != kControleDados) return false;
+  const std::uint32_t d = LeU32(recepcao + 9);
+  const std::string_view texto(
+      reinterpret_cast<const char*>(recepcao + kInicioPayloadResposta), d);
+  std::int32_t sessao = 0;
+  if (!RespostaAtrasada(texto, comando, &sessao)) return false;
+
+  char aviso[64];
+  std::snprintf(aviso, sizeof aviso, "Late reply of session %06d discarded\r\n",
+                sessao);
+  GravaLog(aviso);
+  std::snprintf(aviso, sizeof aviso, "%06d", sessao);
+  Rastreia("late <- ", aviso, "\n");
+  const std::size_t quadro = std::size_t{d} + kCabecalhoResposta;
+  std::memmove(recepcao, recepcao + quadro, recebidos - quadro);
+  recebidos -= quadro;
+  std::memset(recepcao + recebidos, 0, quadro);
+  return true;
+}
+
+// Reads until a frame is complete or the limit has passed after an empty
+// read, both counted from `inicio`, the moment of the write. While bytes
+// keep arriving the wait goes on past the limit, but not past twice the
+// limit, and not at all once the frame cannot fit the buffer. A late answer
+// to an earlier request is discarded on the way.
+std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs,
+                           std::int64_t inicio, const char* comando) {
+  const std::int64_t limite = LimiteInteiroMs(limiteMs);
   std::uint8_t* recepcao = BuffersTransporte.BufferRecepcao;
   std::size_t recebidos = 0;
   std::uint32_t ultima = 0;
-  const std::int64_t inicio = PlataformaRelogioSegundos();
-  std::int64_t agora = inicio;
+  std::int64_t agora = PlataformaRelogioMs();
   for (;;) {
     std::int64_t passado = agora - inicio;
     if (passado >= limite &&
         (ultima == 0 || !PodeCompletar(recebidos) || passado >= 2 * limite))
       break;
-    if (QuadroCompleto(recebidos)) break;
+    if (QuadroCompleto(recebidos)) {
+      if (!DescartaRespostaAtrasada(recebidos, comando)) break;
+      continue;
+    }
     // A device that went away sends nothing more: the exchange ends now, as
     // a time-out, instead of waiting out the limit.
     if (ultima == 0 && PlataformaPortaPerdida(porta)) break;
@@ -143,18 +188,19 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs) {
     std::memcpy(recepcao + recebidos, BuffersTransporte.BufferLeitura, cabe);
     recebidos += cabe;
     Alarga(EscritaTransporte.recepcao, recebidos);
-    agora = PlataformaRelogioSegundos();
+    agora = PlataformaRelogioMs();
   }
   return recebidos;
 }
 
 // Discards what the device sent before the request, up to an empty read, for
-// at most the exchange's limit (and at least one read).
+// at most the exchange's limit (and at least one read, and a second).
 void DescartaPendente(PortaSerial porta, std::int32_t limiteMs) {
-  const std::int64_t limite = std::max<std::int64_t>(limiteMs / 1000, 1);
-  const std::int64_t inicio = PlataformaRelogioSegundos();
+  const std::int64_t limite =
+      std::max<std::int64_t>(LimiteInteiroMs(limiteMs), 1000);
+  const std::int64_t inicio = PlataformaRelogioMs();
   while (Le(porta, kTamanhoBufferLeitura) != 0 &&
-         PlataformaRelogioSegundos() - inicio < limite) {
+         PlataformaRelogioMs() - inicio < limite) {
   }
 }
 
@@ -167,12 +213,6 @@ bool EscreveQuadro(PortaSerial porta, std::uint32_t tamanho,
     GravaLog("FlushFileBuffers Error");
   DescartaPendente(porta, limiteMs);
   return PlataformaEscreve(porta, BuffersTransporte.BufferQuadro, tamanho);
-}
-
-void Rastreia(const char* a, const char* b, const char* c) {
-  PlataformaRastro(a);
-  PlataformaRastro(b);
-  PlataformaRastro(c);
 }
 
 // Clears the reply buffer: BufferRetorno over what was written into it, any
@@ -277,16 +317,24 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
     return 0;
   }
 
+  // The limit runs from the write; from now on an answer of this session is
+  // this request's own.
+  const std::int64_t escritoEm = PlataformaRelogioMs();
+  RetiraSessaoAtrasada(sessao);
+
   std::uint32_t modem = 0;
   if (!PlataformaEstadoModem(porta, &modem))
     GravaLog("GetCommModemStatus() Failed!\r\n");
   if (modem & kModemCts) PlataformaRastro("CTS_ON\r\n");
   if (modem & kModemDsr) PlataformaRastro("DSR_ON\r\n");
 
-  const std::size_t recebidos = RecebeResposta(porta, limiteMs);
-  // Only a whole frame is a response: a part of one is a time-out.
+  const std::size_t recebidos =
+      RecebeResposta(porta, limiteMs, escritoEm, comando);
+  // Only a whole frame is a response: a part of one is a time-out. The
+  // device got the request, so its answer may still come, late.
   if (!QuadroCompleto(recebidos) ||
       LeU32(BuffersTransporte.BufferRecepcao + 9) == 0) {
+    AnotaSessaoAtrasada(sessao);
     DefineStatus(kCodigoTempoEsgotado, kMensagemTempoEsgotado);
     GravaLog("Request timed out!\r\n");
     EncerraComFalha(sessao, resposta, true);

@@ -113,16 +113,23 @@ bool PlataformaListaPortas(std::vector<DispositivoPorta>& lista);
 // False when the list cannot be had.
 bool PlataformaListaUSB(std::vector<DispositivoUSB>& lista);
 
-// The calendar clock in whole seconds.
-std::int64_t PlataformaRelogioSegundos();
+// Milliseconds on a monotonic clock, from an arbitrary fixed point: every
+// time limit of an exchange is measured on it, so that setting the calendar
+// clock (by hand, or by time synchronisation) moves no wait. Does not block.
+std::int64_t PlataformaRelogioMs();
 
 // Local date and time with milliseconds.
 HoraLocal PlataformaHoraLocal();
 
-// The process-wide recursive lock: created once, never destroyed.
-void PlataformaCriaTrava();
-void PlataformaEntraTrava();
-void PlataformaSaiTrava();
+// The process-wide recursive locks: the port map's, held over a whole walk
+// of the ports, and the commands', held over every export's call. Created
+// once, never destroyed, so that a host thread still inside one while the
+// library unloads never finds it gone. Entering waits for another thread
+// that holds it; the owning thread may enter again.
+enum class Trava { mapaPortas, comandos };
+void PlataformaCriaTravas();
+void PlataformaEntraTrava(Trava trava);
+void PlataformaSaiTrava(Trava trava);
 
 std::uint32_t PlataformaIdProcesso();
 

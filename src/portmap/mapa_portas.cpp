@@ -3,6 +3,7 @@
 
 #include "api/sessao.h"
 #include "api/texto.h"
+#include "api/trava_comandos.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
 #include "portmap/lista_mapa.h"
@@ -15,7 +16,10 @@ namespace {
 
 char* MapeiaPortasSAT(const char* codigoAtivacao) {
   AreaMensagemMapa area{};
+  // The map's lock first, then the commands': nothing takes them the other
+  // way round.
   GuardaTravaMapa trava;
+  GuardaTravaComandos travaComandos;
   const long processo = static_cast<long>(PlataformaIdProcesso());
   RegistraMensagemMapa(area, "Entered GetMapaPortasSAT @ %ld\r\n", processo);
   std::vector<PortaSATListada> portas;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/texto.h"
+#include "api/trava_comandos.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
 #include "portmap/mensagem_mapa.h"
@@ -24,7 +25,10 @@ char* BlocoNomePorta(const char* nome) {
 char* ProcuraPortaSAT(const char* procurado, std::int32_t numeroSessao,
                       const char* codigoAtivacao) {
   AreaMensagemMapa area{};
+  // The map's lock first, then the commands': nothing takes them the other
+  // way round.
   GuardaTravaMapa trava;
+  GuardaTravaComandos travaComandos;
   RegistraMensagemComTexto(area, "Entered GetPortaSAT(%.*s) @ %ld\r\n",
                            procurado);
   std::vector<PortaSATListada> portas;

@@ -6,8 +6,8 @@
 
 class GuardaTravaMapa {
  public:
-  GuardaTravaMapa() { PlataformaEntraTrava(); }
-  ~GuardaTravaMapa() { PlataformaSaiTrava(); }
+  GuardaTravaMapa() { PlataformaEntraTrava(Trava::mapaPortas); }
+  ~GuardaTravaMapa() { PlataformaSaiTrava(Trava::mapaPortas); }
   GuardaTravaMapa(const GuardaTravaMapa&) = delete;
   GuardaTravaMapa& operator=(const GuardaTravaMapa&) = delete;
 };

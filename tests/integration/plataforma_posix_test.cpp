@@ -530,25 +530,35 @@ TEST(ArvoreSysfs, ListasSeguemARaizDeCadaChamada) {
   EXPECT_FALSE(PlataformaListaUSB(usb));
 }
 
+// Each lock is recursive for its owner and exclusive between threads, and
+// the two are independent: a thread holding one never waits for the other.
 TEST(Trava, RecursivaEExclusivaEntreFios) {
-  PlataformaCriaTrava();
-  PlataformaCriaTrava();
-  PlataformaEntraTrava();
-  PlataformaEntraTrava();
-  std::atomic<bool> entrou{false};
-  std::thread outro([&] {
-    PlataformaEntraTrava();
-    entrou = true;
-    PlataformaSaiTrava();
-  });
-  std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(entrou);
-  PlataformaSaiTrava();
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(entrou);
-  PlataformaSaiTrava();
-  outro.join();
-  EXPECT_TRUE(entrou);
+  for (Trava trava : {Trava::mapaPortas, Trava::comandos}) {
+    const Trava outraTrava =
+        trava == Trava::comandos ? Trava::mapaPortas : Trava::comandos;
+    PlataformaCriaTravas();
+    PlataformaCriaTravas();
+    PlataformaEntraTrava(trava);
+    PlataformaEntraTrava(trava);
+    std::atomic<bool> entrou{false}, entrouNaOutra{false};
+    std::thread outro([&] {
+      PlataformaEntraTrava(outraTrava);
+      entrouNaOutra = true;
+      PlataformaSaiTrava(outraTrava);
+      PlataformaEntraTrava(trava);
+      entrou = true;
+      PlataformaSaiTrava(trava);
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(entrouNaOutra);
+    EXPECT_FALSE(entrou);
+    PlataformaSaiTrava(trava);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(entrou);
+    PlataformaSaiTrava(trava);
+    outro.join();
+    EXPECT_TRUE(entrou);
+  }
 }
 
 TEST(Rastro, SoComSATQELMO_TRACE) {

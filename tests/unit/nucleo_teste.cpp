@@ -18,6 +18,7 @@
 #include "encoding/base64.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
+#include "link/sessoes_atrasadas.h"
 #include "satqelmo.h"
 
 std::string QuadroDados(const std::string& payload, std::uint8_t sequencia,
@@ -197,6 +198,7 @@ void NucleoTeste::SetUp() {
   std::memset(NomeArquivoLog, 0, kTamanhoNomeArquivoLog);
   LimpaBufferDecodificado();
   ReiniciaHistoricoSessoes();
+  SessoesAtrasadas = {};
   CarregaBiblioteca();
   // The tests look at the calls of what they run, not of the load.
   r().chamadas.clear();

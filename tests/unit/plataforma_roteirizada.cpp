@@ -1,5 +1,6 @@
 #include "plataforma_roteirizada.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -145,13 +146,24 @@ bool PlataformaListaUSB(std::vector<DispositivoUSB>& lista) {
   return true;
 }
 
-std::int64_t PlataformaRelogioSegundos() { return roteiro.relogioMs / 1000; }
+std::int64_t PlataformaRelogioMs() { return roteiro.relogioMs; }
 
 HoraLocal PlataformaHoraLocal() { return roteiro.hora; }
 
-void PlataformaCriaTrava() {}
-void PlataformaEntraTrava() { ++roteiro.travas; }
-void PlataformaSaiTrava() { --roteiro.travas; }
+void PlataformaCriaTravas() {}
+void PlataformaEntraTrava(Trava trava) {
+  if (trava == Trava::comandos) {
+    ++roteiro.travasComandos;
+    roteiro.maiorTravasComandos =
+        std::max(roteiro.maiorTravasComandos, roteiro.travasComandos);
+    return;
+  }
+  if (roteiro.travasComandos > 0) roteiro.mapaSobComandos = true;
+  ++roteiro.travas;
+}
+void PlataformaSaiTrava(Trava trava) {
+  --(trava == Trava::comandos ? roteiro.travasComandos : roteiro.travas);
+}
 
 std::uint32_t PlataformaIdProcesso() { return 4242; }
 

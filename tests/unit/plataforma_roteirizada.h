@@ -35,7 +35,8 @@ struct Roteiro {
   // sending); empty means silence.
   std::string repeticao;
 
-  // Virtual time: an empty read takes 100 ms, a read with bytes this long.
+  // Virtual time on the monotonic clock: an empty read takes 100 ms, a read
+  // with bytes this long.
   std::int64_t msPorLeituraComDados = 10;
   std::int64_t relogioMs = 1'000'000'000'000;
   HoraLocal hora{4, 7, 2016, 9, 5, 3, 7};
@@ -71,7 +72,13 @@ struct Roteiro {
   // The size of each block handed to the host ("blocoHost" in `falhas`
   // makes the allocation fail).
   std::vector<std::size_t> blocosHost;
+  // How deep the port map's lock and the commands' lock are held now, the
+  // deepest the commands' lock was held, and whether the map's lock was ever
+  // entered while the commands' was held (an order that could deadlock).
   int travas = 0;
+  int travasComandos = 0;
+  int maiorTravasComandos = 0;
+  bool mapaSobComandos = false;
   int chamadasContadas = 0;
 };
 

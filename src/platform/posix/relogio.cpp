@@ -1,10 +1,13 @@
-// The calendar clock and local time.
+// The monotonic clock of the time limits, and local time for the log.
 #include <time.h>
 
 #include "platform/plataforma.h"
 
-std::int64_t PlataformaRelogioSegundos() {
-  return static_cast<std::int64_t>(time(nullptr));
+std::int64_t PlataformaRelogioMs() {
+  timespec agora{};
+  clock_gettime(CLOCK_MONOTONIC, &agora);
+  return static_cast<std::int64_t>(agora.tv_sec) * 1000 +
+         agora.tv_nsec / 1000000;
 }
 
 HoraLocal PlataformaHoraLocal() {

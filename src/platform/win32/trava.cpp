@@ -1,4 +1,4 @@
-// The process-wide lock: a critical section, which the owning thread may
+// The process-wide locks: critical sections, which the owning thread may
 // enter again.
 #include <cstdlib>
 
@@ -7,22 +7,29 @@
 namespace {
 
 // Allocated and initialised once, then kept until the process ends: a thread
-// of the host may still hold it while the DLL is being unloaded.
-CRITICAL_SECTION* Trava = nullptr;
+// of the host may still hold one while the DLL is being unloaded.
+CRITICAL_SECTION* Travas = nullptr;
+
+CRITICAL_SECTION* Secao(Trava trava) {
+  if (Travas == nullptr) return nullptr;
+  return &Travas[trava == Trava::comandos ? 1 : 0];
+}
 
 }  // namespace
 
-void PlataformaCriaTrava() {
-  if (Trava != nullptr) return;
-  Trava =
-      static_cast<CRITICAL_SECTION*>(std::calloc(1, sizeof(CRITICAL_SECTION)));
-  if (Trava != nullptr) InitializeCriticalSection(Trava);
+void PlataformaCriaTravas() {
+  if (Travas != nullptr) return;
+  Travas =
+      static_cast<CRITICAL_SECTION*>(std::calloc(2, sizeof(CRITICAL_SECTION)));
+  if (Travas == nullptr) return;
+  InitializeCriticalSection(&Travas[0]);
+  InitializeCriticalSection(&Travas[1]);
 }
 
-void PlataformaEntraTrava() {
-  if (Trava != nullptr) EnterCriticalSection(Trava);
+void PlataformaEntraTrava(Trava trava) {
+  if (CRITICAL_SECTION* s = Secao(trava)) EnterCriticalSection(s);
 }
 
-void PlataformaSaiTrava() {
-  if (Trava != nullptr) LeaveCriticalSection(Trava);
+void PlataformaSaiTrava(Trava trava) {
+  if (CRITICAL_SECTION* s = Secao(trava)) LeaveCriticalSection(s);
 }
