@@ -4,23 +4,70 @@
  *
  * Every command export blocks for one exchange with the device and returns
  * the address of one static reply buffer holding the reply text, a
- * zero-terminated Latin-1 text of fields separated by '|'. The buffer stays
- * valid until the next command. On a failure the reply is
- * "<session>|9999|<message>" and CodigoErro tells the transport code:
- *   0      the device answered
- *   1      the port cannot be opened, the device gave an empty reply, or the
- *          request was refused before anything was sent (too large for a
- *          frame)
- *   32768  no reply within the command's time limit
+ * zero-terminated text of fields separated by '|'. The buffer stays valid
+ * until the next command. On a failure the reply is
+ * "<session>|9999|<message>" (3 fields) and CodigoErro tells the transport
+ * code (SATQELMO_CODIGO_* below):
+ *   0      the device answered (whatever it answered)
+ *   1      the port cannot be opened; the device's accepted frame gave an
+ *          empty reply text (a control frame, or a payload that starts with a
+ *          zero byte); or the request was refused before anything was sent
+ *          (too large for a frame, or no working memory)
+ *   32768  no reply within the command's time limit; also a frame that
+ *          declares no payload, a frame that never completes, a device that
+ *          went away
  *   32769  the request could not be written to the port
  *
- * The library keeps one port, one reply buffer and one error record for the
- * whole process: call one command at a time.
+ * Time limits. Each command has its own, given beside it. The wait starts
+ * when the request has been written and lasts the limit's whole seconds
+ * (ConsultarSAT's 2000 ms are 2 s after the write, whatever moment of a
+ * second the call starts at); it is measured on a monotonic clock, so setting
+ * the computer's clock (by hand, or by time synchronisation) lengthens or
+ * shortens no wait. The wait ends at the first empty read after the limit: a
+ * device still sending keeps it going, up to twice the limit. Before the
+ * write, what the device sent earlier is read and discarded for at most the
+ * limit (at least one second).
+ *
+ * Late replies. A reply that arrives after its command timed out is never
+ * taken for a later command's reply. The library remembers the session
+ * numbers of the requests that reached the device and then timed out (the
+ * last 64, for the port name they were sent under); a frame whose first
+ * field carries one of them is discarded (the log says "Late reply of session
+ * <n> discarded") and the wait goes on for the command's own reply. A host
+ * that retries under the same session number gets its own answer. Opening a
+ * port under another name (AbreSerialSAT, the port map) forgets the list.
+ *
+ * After a sale (or a cancellation) timed out, the device may have authorised
+ * it: its late authorisation is discarded and only logged. Recover before
+ * sending the sale again: ConsultarUltimaSessaoFiscal returns the last sale or
+ * cancellation the device stored, and ConsultarNumeroSessao(.., n) the stored
+ * reply of session n; both return that sale's reply in its own layout,
+ * whenever the late reply came, or if it never did. A host that restarts
+ * draws the same session numbers again from GeraNumeroSessao (the same
+ * sequence in every process), which no rule inside one process can cover:
+ * keep the number of a sale in doubt with the sale, not in memory.
+ *
+ * Threads. The library keeps one port, one reply buffer, one error record and
+ * one decoded-document buffer for the whole process. Every export except
+ * Base64ToAscii and ConfiguraTimeout holds one process-wide lock for its
+ * whole call ("lock" below), so two threads never run exchanges on the wire
+ * at once: a second caller waits for the first (CloseSerial waits for a
+ * running command too). The reply buffer is still one for the process: a host
+ * that calls from several threads holds its own lock over a command and its
+ * reads of the reply, CodigoErro and Base64ToAscii. The port-map exports take
+ * their own lock first, then this one, for their whole walk.
  *
  * A device that goes away (unplugged, powered off) ends the exchange at once
  * as a time-out (32768) and the port is closed; after a replug while the port
  * stayed open, the write that fails on the dead port is made once more on the
  * port reopened under the same name, so that the command succeeds.
+ *
+ * Port search. A command run while no port is named (AbreSerialSAT never
+ * called) looks for the first SAT in the platform's device tree and names
+ * its port; it writes "Port: <port>   Serial number: <serial>\n" on the
+ * process's standard output, as the port map does for each SAT it probes. A
+ * host that uses its standard output for its own data must expect these
+ * lines.
  *
  * Each reply has the field layout of its command, noted beside each export;
  * a failure has the three fields above. Code page: the library's own
@@ -28,6 +75,10 @@
  * them (satsim sends Latin-1, which Windows-1252 hosts read unchanged). A
  * Python ctypes host (restype c_void_p) reads a reply with
  *   ctypes.string_at(lib.ConsultarSAT(n)).decode("cp1252")
+ *
+ * Base64ToAscii holds the document decoded by the last sale, cancellation,
+ * log extraction or last-fiscal-session query (each replaces or clears it);
+ * the other commands leave it as it is.
  *
  * A null text argument is taken as an empty text.
  */
@@ -57,32 +108,53 @@ extern "C" {
  * byte order, then an 800-byte zero-terminated message. */
 #define SATQELMO_TAMANHO_STATUS 804
 
+/* The codes of that record. */
+#define SATQELMO_CODIGO_SUCESSO 0
+#define SATQELMO_CODIGO_FALHA_PORTA 1
+#define SATQELMO_CODIGO_TEMPO_ESGOTADO 32768
+#define SATQELMO_CODIGO_FALHA_ESCRITA 32769
+
 /* Names the port for the next open: "COM<porta>". Only the first argument is
- * used. Opens nothing; always returns 0. A number whose name would not fit
- * nine characters (below -99999 or above 999999) names no port: the next
- * command fails with code 1 until a valid port is named. */
+ * used. Opens nothing (a port already open stays open, and the commands keep
+ * using it until it closes); always returns 0. A number whose name would not
+ * fit nine characters (below -99999 or above 999999) names no port: the next
+ * command fails with code 1 until a valid port is named. Lock. */
 SATQELMO_EXPORT int32_t SATQELMO_API AbreSerialSAT(int32_t porta, int32_t a2,
                                                    int32_t a3, int32_t a4,
                                                    int32_t a5);
 
-/* Closes the port. Nonzero when a held port was closed. */
+/* Closes the port, after a command running on another thread has ended.
+ * Nonzero when a held port was closed. Lock. */
 SATQELMO_EXPORT int32_t SATQELMO_API CloseSerial(void);
 
-/* Copies the 804-byte error record into `destino` and returns `destino`.
- * A null destination is left alone and returned. */
+/* Copies the 804-byte error record of the last command into `destino` and
+ * returns `destino`. A null destination is left alone and returned. Lock. */
 SATQELMO_EXPORT char* SATQELMO_API CodigoErro(char* destino);
 
 /* Names the diagnostic log file (at most 99 characters); an empty name hands
  * control back to "satqelmo.ini" in the current directory. A longer name is
- * refused and the log keeps its state. */
+ * refused and the log keeps its state. Lock. */
 SATQELMO_EXPORT void SATQELMO_API ArquivoLog(const char* nome);
 
+/* Asks whether the SAT is in operation. 5 fields:
+ * session|EEEEE|mensagem|cod|mensagemSEFAZ (08000 "SAT em Opera\xe7\xe3o").
+ * After a successful exchange CodigoErro's message is the whole reply when it
+ * fits 799 characters. 2 seconds. Lock. */
 SATQELMO_EXPORT char* SATQELMO_API ConsultarSAT(int32_t numeroSessao);
+
+/* The SAT's state. 28 fields: the standard five, then NSERIE|TIPO_LAN|LAN_IP|
+ * LAN_MAC|LAN_MASK|LAN_GW|LAN_DNS_1|LAN_DNS_2|STATUS_LAN|NIVEL_BATERIA|
+ * MT_TOTAL|MT_USADA|DH_ATUAL|VER_SB|VER_LAYOUT|ULTIMO_CF_E_SAT|LISTA_INICIAL|
+ * LISTA_FINAL|DH_CFE|DH_ULTIMA|CERT_EMISSAO|CERT_VENCIMENTO|ESTADO_OPERACAO;
+ * a refusal (a wrong activation code, say) has the standard five. CodigoErro's
+ * message stays empty after a successful exchange. 2 seconds. Lock. */
 SATQELMO_EXPORT char* SATQELMO_API
 ConsultarStatusOperacional(int32_t numeroSessao, const char* codigoAtivacao);
 
 /* Submits a sale: the CF-e XML text is trimmed of its CFe start tag's
- * attributes, compressed and sent behind the activation code. On success the
+ * attributes, compressed and sent behind the activation code. The text goes
+ * as bytes, whatever its encoding (the library converts nothing): send it in
+ * the encoding its XML declaration names. 8 seconds. Lock. On success the
  * reply has the twelve fields
  *   numeroSessao|EEEEE|CCCC|mensagem|cod|mensagemSEFAZ|arquivoCFeSAT|
  *   timeStamp|chaveConsulta|valorTotalCFe|CPFCNPJValue|assinaturaQRCODE
@@ -91,7 +163,9 @@ ConsultarStatusOperacional(int32_t numeroSessao, const char* codigoAtivacao);
  * Base64ToAscii then gives the authorised CF-e decoded from arquivoCFeSAT
  * alone: the library decodes the inflated text only up to its first '|', so
  * that no byte follows the document's root element. CodigoErro's message is
- * "Codigo: <EEEEE>.\n<mensagem>".
+ * "Codigo: <EEEEE>.\n<mensagem>" (fourth field), also after a transport
+ * failure, which leaves "Codigo: 9999.\n". After a time-out, see "Late replies" above before
+ * sending the sale again.
  *
  * A sale that cannot be compressed, or whose request does not fit a frame
  * (about 1.5 MiB compressed), is not sent: the code is 1, the message is
@@ -110,8 +184,10 @@ SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(int32_t numeroSessao,
  * (fields separated by '|'; EEEEE is the result code). After a successful
  * exchange CodigoErro's message is "Codigo: <EEEEE>.\n<third field>" unless
  * noted otherwise (a result code longer than 27 characters, or 279 where
- * noted, composes no message). Activation codes, and the new code and its
- * confirmation, never reach the log or the trace: they show as "********". */
+ * noted, composes no message); after a transport failure it keeps the
+ * transport's message. None of them touches Base64ToAscii unless noted. Each
+ * holds the lock. Activation codes, and the new code and its confirmation,
+ * never reach the log or the trace: they show as "********". */
 
 /* 6 fields: session|EEEEE|mensagem|cod|mensagemSEFAZ|CSR. Sends
  * "<tipo>|<codigo>|<cnpj>|<uf as two digits>"; 5 minutes. The type and the
@@ -197,15 +273,19 @@ SATQELMO_EXPORT char* SATQELMO_API TrocarCodigoDeAtivacao(
 SATQELMO_EXPORT char* SATQELMO_API
 ConsultarUltimaSessaoFiscal(int32_t numeroSessao, const char* codigoAtivacao);
 
-/* The document decoded by the last sale, cancellation or log extraction: a
- * 2 MiB buffer, zero after the decoded bytes. */
+/* The document decoded by the last sale, cancellation, log extraction or
+ * last-fiscal-session query: a 2 MiB buffer, zero after the decoded bytes.
+ * Takes no lock: call it under the host's own lock when commands run on
+ * other threads. */
 SATQELMO_EXPORT char* SATQELMO_API Base64ToAscii(void);
 
 /* A fresh session number, 0 to 33767, different from the last 100 handed
- * out. */
+ * out. The numbers come from the same sequence in every process: a host that
+ * restarts gets the same numbers again (see "Late replies" above). Lock. */
 SATQELMO_EXPORT int32_t SATQELMO_API GeraNumeroSessao(void);
 
-/* Accepted and ignored: every command keeps its own time limit. */
+/* Accepted and ignored: every command keeps its own time limit. Takes no
+ * lock. */
 SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
 
 /* --- Port mapping ----------------------------------------------------------
@@ -214,7 +294,8 @@ SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
  * platform's device tree in its order and probe each: the port is opened,
  * asked ConsultarStatusOperacional with the activation code given (each
  * device checks it) and closed again, so a call costs one status query per
- * SAT (up to 2 s for one that does not answer). A port that cannot be opened
+ * SAT (2 s for one that does not answer, up to 4 s for one that keeps
+ * sending without completing its reply). A port that cannot be opened
  * (absent, or held by another program) is skipped. A SAT whose reply is an
  * error (a result code that is not a multiple of 1000, such as a wrong
  * activation code) or carries no serial number is neither matched nor
@@ -222,13 +303,13 @@ SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
  * port is open and the port named for the next commands is the one matched
  * (GetPortaSAT) or else the last one probed.
  *
- * The two calls exclude each other across threads. The command exports take
- * no lock: run no command on another thread meanwhile.
+ * Each call holds the port map's lock, then the commands' lock, for its whole
+ * walk: the two calls exclude each other, and a command on another thread
+ * waits until the walk has ended.
  *
  * Each SAT found is also written to the process's standard output, one line
  * "Port: <port>   Serial number: <serial>\n" (the serial number as the
- * device tree knows it). A host that uses its standard output for its own
- * data must expect these lines.
+ * device tree knows it), as the automatic port search does.
  *
  * Order: on Windows, the order in which SetupDi lists the Ports class. On
  * Linux, the ttys of sysfs in the order of their names, numbers compared as
@@ -245,8 +326,10 @@ SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
 
 /* The port name of the SAT whose serial number is exactly `numeroSerie`
  * (letter case and leading zeros count), in a new zero-filled block of the
- * name's length plus one; null when no SAT matches. Every probe uses
- * `numeroSessao`. The walk stops at the match. */
+ * name's length plus one; null when no SAT matches. An empty `numeroSerie`
+ * matches the first SAT whose status reply carries an empty serial number.
+ * Every probe uses `numeroSessao`. The walk stops at the match. The reply
+ * buffer afterwards holds the last probe's status reply. */
 SATQELMO_EXPORT char* SATQELMO_API GetPortaSAT(const char* numeroSerie,
                                                int32_t numeroSessao,
                                                const char* codigoAtivacao);
@@ -255,9 +338,11 @@ SATQELMO_EXPORT char* SATQELMO_API GetPortaSAT(const char* numeroSerie,
  * probing order, each entry closed by ';' and nothing else between them, in
  * a new zero-filled block of exactly 1024 bytes holding at most 1023
  * characters. An entry that would pass them is left out with every entry
- * after it: the list is never cut inside an entry. Null when no SAT gave a
- * serial number. Each probe draws its own session number, as
- * GeraNumeroSessao does. */
+ * after it: the list is never cut inside an entry. Null when the list is
+ * empty: no SAT gave a serial number, or the first entry alone does not fit.
+ * Each probe draws its own session number, as GeraNumeroSessao does. The reply
+ * buffer afterwards holds the last probe's status reply (with a wrong
+ * activation code, that SAT's refusal). */
 SATQELMO_EXPORT char* SATQELMO_API GetMapaPortasSAT(const char* codigoAtivacao);
 /* --- End of port mapping ------------------------------------------------- */
 

@@ -51,11 +51,6 @@ std::int32_t RegistraResultado() {
 
 bool DefineNomePorta(const char* nome) {
   std::size_t n = ComprimentoLimitado(nome, kTamanhoNomePorta);
-  // Under another name the requests that timed out went to another device:
-  // none of its frames can be their late answer.
-  if (n >= kTamanhoNomePorta ||
-      std::strncmp(EstadoPorta.NomePorta, nome, kTamanhoNomePorta) != 0)
-    EsqueceSessoesAtrasadas();
   std::memset(EstadoPorta.NomePorta, 0, kTamanhoNomePorta);
   EstadoPorta.NomeInvalido = n >= kTamanhoNomePorta;
   if (EstadoPorta.NomeInvalido) return false;
@@ -84,6 +79,7 @@ std::int32_t AbrePortaSerial() {
   EstadoPorta.HandlePorta = PlataformaAbrePorta(EstadoPorta.CaminhoDispositivo);
   if (EstadoPorta.HandlePorta != kSemPorta) {
     EstadoPorta.PortaAberta = 1;
+    AbriuPortaComNome(EstadoPorta.NomePorta);
     ConfiguraPorta(EstadoPorta.HandlePorta);
   }
   return RegistraResultado();

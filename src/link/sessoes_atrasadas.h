@@ -1,12 +1,14 @@
 // The sessions whose late answer may still come: requests that were written
-// whole to the named port and then timed out. A frame that carries one of
-// them in its first field is that late answer, not the reply to the request
-// of the moment.
+// whole to the port and then timed out. A frame that carries one of them in
+// its first field is that late answer, not the reply to the request of the
+// moment. The list belongs to the port name it was made under.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "link/estado_porta.h"
 
 // Enough for every time-out a host makes before it gives up on a device; the
 // oldest is forgotten first.
@@ -15,6 +17,8 @@ inline constexpr std::size_t kCapacidadeSessoesAtrasadas = 64;
 struct RegistroSessoesAtrasadas {
   std::array<std::int32_t, kCapacidadeSessoesAtrasadas> sessoes;
   std::size_t quantidade;
+  char porta[kTamanhoNomePorta];   // the name of the port they went to
+  char aberta[kTamanhoNomePorta];  // the name the open port was opened under
 };
 
 extern RegistroSessoesAtrasadas SessoesAtrasadas;
@@ -25,5 +29,7 @@ void AnotaSessaoAtrasada(std::int32_t sessao);
 // answer of that request.
 void RetiraSessaoAtrasada(std::int32_t sessao);
 bool SessaoAtrasada(std::int32_t sessao);
-// When the port name changes: the requests went to another device.
-void EsqueceSessoesAtrasadas();
+// When a port is opened under the name `nomePorta`: under another name than
+// the list's, the requests went to another device, and none of this one's
+// frames can be their late answer.
+void AbriuPortaComNome(const char* nomePorta);

@@ -1,8 +1,10 @@
 // What the exchange targets share: the library loaded once over the scripted
-// platform, and for each input a fresh script with COM3 named.
+// platform, and for each input a fresh script with COM3 named and no session
+// waiting for a late answer.
 #pragma once
 
 #include "link/estado_porta.h"
+#include "link/sessoes_atrasadas.h"
 #include "plataforma_roteirizada.h"
 #include "satqelmo.h"
 
@@ -11,5 +13,6 @@ inline void PreparaTroca() {
   (void)carregada;
   ReiniciaRoteiro();
   EstadoPorta = RegistroEstadoPorta{};
+  SessoesAtrasadas = {};
   AbreSerialSAT(3, 0, 0, 0, 0);
 }

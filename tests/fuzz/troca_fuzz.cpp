@@ -1,5 +1,6 @@
 // Whatever a device answers, in whatever pieces, a sale and a query end with
-// a reply; the scripted platform plays the device.
+// a reply; the scripted platform plays the device. When the sale times out,
+// the query's frames of session 1 are its late answers.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -118,6 +118,7 @@ class RespostaAtrasadaTeste : public NucleoTeste {
  protected:
   void SetUp() override {
     NucleoTeste::SetUp();
+    r().portasExistentes.insert("\\\\.\\COM4");
     AbreSerialSAT(3, 0, 0, 0, 0);
   }
   // A request of `sessao` that reaches the device and gets no answer in
@@ -242,17 +243,28 @@ TEST_F(RespostaAtrasadaTeste, ApenasSessoesQueChegaramAoDispositivoEEsgotaram) {
          ASSERT_EQ(StatusErro.codigo, 0);
        },
        false},
-      // Another port name: an earlier request went to another device.
+      // A port opened under another name: the earlier request went to
+      // another device.
       {"outra porta",
        [this] {
          EsgotaTempo(205);
          AbreSerialSAT(4, 0, 0, 0, 0);
-         AbreSerialSAT(3, 0, 0, 0, 0);
        },
        false},
-      {"mesma porta nomeada outra vez",
+      // Naming another port changes nothing while the port stays open, nor
+      // when the same one is opened again: the device is the same.
+      {"outra porta nomeada com a porta aberta",
        [this] {
          EsgotaTempo(205);
+         Responde("000300|10000|ok");
+         ConsultarStatusOperacional(300, "c");
+         AbreSerialSAT(4, 0, 0, 0, 0);
+       },
+       true},
+      {"outra porta nomeada e a mesma de novo",
+       [this] {
+         EsgotaTempo(205);
+         AbreSerialSAT(4, 0, 0, 0, 0);
          AbreSerialSAT(3, 0, 0, 0, 0);
        },
        true},
@@ -260,6 +272,8 @@ TEST_F(RespostaAtrasadaTeste, ApenasSessoesQueChegaramAoDispositivoEEsgotaram) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     SessoesAtrasadas = {};
+    CloseSerial();
+    AbreSerialSAT(3, 0, 0, 0, 0);
     r().escritos.clear();
     c.antes();
     RespondeQuadros({"000205|08000|atrasada|0000|", "000206|08000|propria"});
@@ -375,6 +389,7 @@ TEST_F(RespostaAtrasadaTeste, ConsultasDeRecuperacaoDevolvemAVendaGuardada) {
     for (const Chegada& a : chegadas) {
       SCOPED_TRACE(std::string(c.nome) + " / " + a.nome);
       SessoesAtrasadas = {};
+      CloseSerial();
       LimpaBufferDecodificado();
       EnviarDadosVenda(301, "c", venda.c_str());
       ASSERT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
