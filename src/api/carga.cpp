@@ -1,11 +1,9 @@
 // What happens when the library is loaded into a process and unloaded.
 #include "api/blocos_venda.h"
-#include "api/trava_comandos.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
-
-std::atomic<int> ChamadasEmCurso{0};
+#include "state/trava_comandos.h"
 
 void CarregaBiblioteca() {
   PlataformaCriaTravas();

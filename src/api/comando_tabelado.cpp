@@ -1,9 +1,9 @@
 #include "api/comando_tabelado.h"
 
-#include "api/buffer_retorno.h"
 #include "api/padrao_comando.h"
 #include "api/pos_processamento.h"
-#include "api/trava_comandos.h"
+#include "state/buffer_retorno.h"
+#include "state/trava_comandos.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The two query exports.
 #include <cstring>
 
-#include "api/buffer_retorno.h"
 #include "api/padrao_comando.h"
-#include "api/status_erro.h"
-#include "api/texto.h"
-#include "api/trava_comandos.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
+#include "state/texto.h"
+#include "state/trava_comandos.h"
 
 namespace {
 constexpr std::int32_t kLimiteConsulta = 2000;

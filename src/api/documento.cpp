@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "api/buffer_retorno.h"
 #include "encoding/base64.h"
+#include "state/buffer_retorno.h"
 
 void DecodificaCampoDocumento(std::string_view area) {
   SubstituiDecodificado(area);

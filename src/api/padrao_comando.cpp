@@ -1,9 +1,9 @@
 #include "api/padrao_comando.h"
 
-#include "api/buffer_retorno.h"
-#include "api/log.h"
-#include "api/status_erro.h"
 #include "api/varredura.h"
+#include "state/buffer_retorno.h"
+#include "state/log.h"
+#include "state/status_erro.h"
 
 void PosProcessamentoPadrao(std::size_t capacidadeCodigo) {
   if (StatusErro.codigo != kCodigoSucesso) return;

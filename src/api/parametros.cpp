@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "api/texto.h"
+#include "state/texto.h"
 
 PecaParametro Texto(const char* texto) { return {TextoOuVazio(texto)}; }
 

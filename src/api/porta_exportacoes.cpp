@@ -1,9 +1,9 @@
 // Naming and closing the port.
 #include <cstdio>
 
-#include "api/trava_comandos.h"
 #include "link/estado_porta.h"
 #include "satqelmo.h"
+#include "state/trava_comandos.h"
 
 extern "C" SATQELMO_EXPORT int32_t SATQELMO_API AbreSerialSAT(int32_t porta,
                                                               int32_t, int32_t,

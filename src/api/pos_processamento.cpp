@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "api/buffer_retorno.h"
 #include "api/documento.h"
 #include "api/padrao_comando.h"
 #include "api/varredura.h"
 #include "encoding/base64.h"
+#include "state/buffer_retorno.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "api/sessao.h"
 
-#include "api/trava_comandos.h"
 #include "satqelmo.h"
+#include "state/trava_comandos.h"
 
 RegistroHistoricoSessoes HistoricoSessoes;
 

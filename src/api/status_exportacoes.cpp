@@ -1,11 +1,11 @@
 // The error record and the log file name, as the host reaches them.
 #include <cstring>
 
-#include "api/log.h"
-#include "api/status_erro.h"
-#include "api/texto.h"
-#include "api/trava_comandos.h"
 #include "satqelmo.h"
+#include "state/log.h"
+#include "state/status_erro.h"
+#include "state/texto.h"
+#include "state/trava_comandos.h"
 
 extern "C" SATQELMO_EXPORT char* SATQELMO_API CodigoErro(char* destino) {
   GuardaTravaComandos trava;

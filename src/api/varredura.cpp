@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/status_erro.h"
+#include "state/status_erro.h"
 
 int VarreCampos(const char* texto, std::span<CampoVarrido> campos) {
   const char* p = texto;

@@ -5,18 +5,18 @@
 #include <string_view>
 
 #include "api/blocos_venda.h"
-#include "api/buffer_retorno.h"
 #include "api/compressao.h"
 #include "api/documento.h"
-#include "api/log.h"
-#include "api/status_erro.h"
-#include "api/texto.h"
-#include "api/trava_comandos.h"
 #include "api/varredura.h"
 #include "encoding/base64.h"
 #include "link/estado_porta.h"
 #include "link/transacao.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/log.h"
+#include "state/status_erro.h"
+#include "state/texto.h"
+#include "state/trava_comandos.h"
 
 namespace {
 

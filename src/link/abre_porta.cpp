@@ -1,12 +1,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/log.h"
-#include "api/status_erro.h"
-#include "api/texto.h"
 #include "link/estado_porta.h"
 #include "link/localiza_porta.h"
 #include "link/sessoes_atrasadas.h"
+#include "state/log.h"
+#include "state/status_erro.h"
+#include "state/texto.h"
 
 RegistroEstadoPorta EstadoPorta;
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "api/log.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
+#include "state/log.h"
 
 namespace {
 

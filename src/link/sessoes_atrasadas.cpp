@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/texto.h"
+#include "state/texto.h"
 
 RegistroSessoesAtrasadas SessoesAtrasadas;
 

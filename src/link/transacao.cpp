@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "api/buffer_retorno.h"
-#include "api/log.h"
-#include "api/status_erro.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
 #include "link/quadro.h"
 #include "link/resposta_atrasada.h"
 #include "link/sessoes_atrasadas.h"
 #include "platform/plataforma.h"
+#include "state/buffer_retorno.h"
+#include "state/log.h"
+#include "state/status_erro.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 #include <vector>
 
 #include "api/sessao.h"
-#include "api/texto.h"
-#include "api/trava_comandos.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
 #include "portmap/lista_mapa.h"
@@ -11,6 +9,8 @@
 #include "portmap/sondagem.h"
 #include "portmap/trava_mapa.h"
 #include "satqelmo.h"
+#include "state/texto.h"
+#include "state/trava_comandos.h"
 
 namespace {
 

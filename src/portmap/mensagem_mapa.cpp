@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "api/log.h"
 #include "platform/plataforma.h"
+#include "state/log.h"
 
 void RegistraMensagemMapa(AreaMensagemMapa& area, const char* formato, ...) {
   std::va_list argumentos;

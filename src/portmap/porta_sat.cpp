@@ -2,14 +2,14 @@
 #include <cstring>
 #include <vector>
 
-#include "api/texto.h"
-#include "api/trava_comandos.h"
 #include "link/estado_porta.h"
 #include "platform/plataforma.h"
 #include "portmap/mensagem_mapa.h"
 #include "portmap/sondagem.h"
 #include "portmap/trava_mapa.h"
 #include "satqelmo.h"
+#include "state/texto.h"
+#include "state/trava_comandos.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "api/log.h"
 #include "link/estado_porta.h"
 #include "link/localiza_porta.h"
 #include "platform/plataforma.h"
 #include "portmap/extrai_numero_serie.h"
 #include "satqelmo.h"
+#include "state/log.h"
 
 bool ListaPortasSAT(std::vector<PortaSATListada>& portas) {
   DetectaSATUSB();

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "api/log.h"
+#include "state/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados,
                                       std::size_t n) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "api/status_erro.h"
 #include "roteiro_fuzz.h"
+#include "state/status_erro.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "api/buffer_retorno.h"
-#include "api/status_erro.h"
 #include "encoding/base64.h"
 #include "link/estado_porta.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "api/buffer_retorno.h"
-#include "api/status_erro.h"
 #include "link/estado_porta.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "api/buffer_retorno.h"
 #include "encoding/base64.h"
 #include "link/buffers_transporte.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The diagnostic log: entry format, the configuration file, ArquivoLog.
-#include "api/log.h"
+#include "state/log.h"
 
 #include <gtest/gtest.h>
 

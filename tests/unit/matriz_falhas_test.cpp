@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "api/blocos_venda.h"
-#include "api/buffer_retorno.h"
-#include "api/status_erro.h"
 #include "link/estado_porta.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <random>
 #include <sstream>
 
-#include "api/buffer_retorno.h"
-#include "api/log.h"
 #include "api/sessao.h"
-#include "api/status_erro.h"
 #include "encoding/base64.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
 #include "link/sessoes_atrasadas.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/log.h"
+#include "state/status_erro.h"
 
 std::string QuadroDados(const std::string& payload, std::uint8_t sequencia,
                         std::uint32_t tamanhoDeclarado) {

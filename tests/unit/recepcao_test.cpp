@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "api/buffer_retorno.h"
-#include "api/status_erro.h"
 #include "link/buffers_transporte.h"
 #include "link/transacao.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
 
 namespace {
 

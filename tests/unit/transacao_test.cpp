@@ -7,12 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "api/buffer_retorno.h"
-#include "api/status_erro.h"
 #include "link/estado_porta.h"
 #include "link/quadro.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The commands' lock: every export but Base64ToAscii and ConfiguraTimeout
 // holds it over its whole call, exchanges included; the port map takes its
 // own lock first; the unload waits for nobody.
-#include "api/trava_comandos.h"
+#include "state/trava_comandos.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "api/buffer_retorno.h"
 #include "link/buffers_transporte.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
 #include "venda_exemplo.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "api/buffer_retorno.h"
-#include "api/status_erro.h"
 #include "encoding/base64.h"
 #include "link/estado_porta.h"
 #include "link/transacao.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
+#include "state/buffer_retorno.h"
+#include "state/status_erro.h"
 #include "venda_exemplo.h"
 
 namespace {

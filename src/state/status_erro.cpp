@@ -1,8 +1,8 @@
-#include "api/status_erro.h"
+#include "state/status_erro.h"
 
 #include <cstring>
 
-#include "api/texto.h"
+#include "state/texto.h"
 
 RegistroStatusErro StatusErro;
 

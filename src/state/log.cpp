@@ -1,11 +1,11 @@
-#include "api/log.h"
+#include "state/log.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "api/texto.h"
 #include "platform/plataforma.h"
+#include "state/texto.h"
 
 char NomeArquivoLog[kTamanhoNomeArquivoLog];
 

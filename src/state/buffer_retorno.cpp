@@ -1,4 +1,4 @@
-#include "api/buffer_retorno.h"
+#include "state/buffer_retorno.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,3 @@
+#include "state/trava_comandos.h"
+
+std::atomic<int> ChamadasEmCurso{0};
