@@ -32,6 +32,8 @@ TEST_P(CalendarioTeste, AjusteDoRelogioNaoMudaAEspera) {
   // clock is set 600 ms after it starts, inside its 2 s wait.
   const std::string comando =
       "timeout 30 env LD_PRELOAD=" + std::string(SATQELMO_RELOGIO_DESLOCADO) +
+      // Under AddressSanitizer the preloaded shim comes before its runtime.
+      " ASAN_OPTIONS=verify_asan_link_order=0" +
       " SATQELMO_SALTO_S=" + std::to_string(c.salto) +
       " SATQELMO_SALTO_APOS_MS=600 " + SATQELMO_HOST_C + " " + SATQELMO_SO;
   const auto inicio = Relogio::now();
