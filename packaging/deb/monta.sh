@@ -6,8 +6,9 @@
 #                     file and an ldconfig trigger (no maintainer scripts)
 #   libsatqelmo-dev   satqelmo.h, the libsatqelmo.so link, the pkg-config and
 #                     CMake files; depends on this very libsatqelmo0
-#   satqelmo-tools    satsim and satctl, which use the library of
-#                     libsatqelmo0 (no library search path of their own)
+#   satqelmo-tools    satsim and satctl with their manual pages; they use
+#                     the library of libsatqelmo0 (no search path of their
+#                     own)
 # each with /usr/share/doc/<package>/copyright and changelog.Debian.gz.
 #
 #   packaging/deb/monta.sh BUILD_DIR SAIDA
@@ -65,16 +66,19 @@ lib="usr/$libdir"
 move "$biblioteca" "$lib/libsatqelmo.so.$maior" "$lib/libsatqelmo.so.$versao"
 move libsatqelmo-dev usr/include/satqelmo.h "$lib/libsatqelmo.so" \
   "$lib/pkgconfig/satqelmo.pc" "$lib/cmake/satqelmo"
-move satqelmo-tools usr/bin/satsim usr/bin/satctl
+move satqelmo-tools usr/bin/satsim usr/bin/satctl \
+  usr/share/man/man1/satsim.1 usr/share/man/man1/satctl.1
 restos="$(find "$instalado" ! -type d)"
 [ -z "$restos" ] || falha "instalado e em nenhum pacote: $restos"
 
-# As dh_strip and dh_fixperms leave them: no debugging sections, the
-# library not executable; the programs find the library where libsatqelmo0
-# puts it, with no search path of their own.
+# As dh_strip, dh_fixperms and dh_compress leave them: no debugging
+# sections, the library not executable, the manual pages compressed; the
+# programs find the library where libsatqelmo0 puts it, with no search path
+# of their own.
 strip --strip-unneeded --remove-section=.comment --remove-section=.note \
   "$trabalho/$biblioteca/$lib/libsatqelmo.so.$versao"
 chmod 0644 "$trabalho/$biblioteca/$lib/libsatqelmo.so.$versao"
+gzip -9n "$trabalho"/satqelmo-tools/usr/share/man/man1/*.1
 for programa in "$trabalho"/satqelmo-tools/usr/bin/*; do
   strip --remove-section=.comment --remove-section=.note "$programa"
   cmake -DARQUIVO="$programa" -P "$aqui/sem_rpath.cmake" >/dev/null

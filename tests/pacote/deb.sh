@@ -96,7 +96,8 @@ arquivos libsatqelmo-dev ./usr/include/satqelmo.h "$lib/libsatqelmo.so" \
   "$lib/cmake/satqelmo/satqelmoConfigVersion.cmake" \
   "$lib/cmake/satqelmo/satqelmoTargets-$(tr '[:upper:]' '[:lower:]' <<<"$config").cmake" \
   "$lib/cmake/satqelmo/satqelmoTargets.cmake"
-arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim
+arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim \
+  ./usr/share/man/man1/satctl.1.gz ./usr/share/man/man1/satsim.1.gz
 
 # lintian, as Debian runs it on a package: no error on any of the three.
 lintian --fail-on error "${debs[@]}" >"$trabalho/lintian.txt" 2>&1 ||
