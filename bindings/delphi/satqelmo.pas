@@ -39,6 +39,11 @@ type
     Mensagem: array[0..799] of AnsiChar;
   end;
 
+{$IF SizeOf(TRegistroErroSat) <> 804}
+  {$MESSAGE ERROR 'TRegistroErroSat must have the 804 bytes of the record'}
+{$IFEND}
+
+type
   { Windows-1252 bytes, as the library reads and writes them. }
   TextoSat = type AnsiString(1252);
 
