@@ -84,9 +84,11 @@ for programa in "$trabalho"/satqelmo-tools/usr/bin/*; do
   cmake -DARQUIVO="$programa" -P "$aqui/sem_rpath.cmake" >/dev/null
 done
 
-data="$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})"
-sed -e "s|@VERSAO_DEB@|$versao_deb|" -e "s|@VERSAO@|$versao|" \
-  -e "s|@MANTENEDOR@|$mantenedor|" -e "s|@DATA@|$data|" \
+# The values go in as they are, whatever characters the maintainer's name
+# holds.
+VERSAO_DEB="$versao_deb" VERSAO="$versao" MANTENEDOR="$mantenedor" \
+  DATA="$(date -u -R ${SOURCE_DATE_EPOCH:+-d "@$SOURCE_DATE_EPOCH"})" \
+  perl -pe 's/\@(VERSAO_DEB|VERSAO|MANTENEDOR|DATA)\@/$ENV{$1}/g' \
   "$aqui/changelog.in" >"$trabalho/changelog.Debian"
 for pacote in "$biblioteca" libsatqelmo-dev satqelmo-tools; do
   doc="$trabalho/$pacote/usr/share/doc/$pacote"
