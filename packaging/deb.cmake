@@ -1,26 +1,31 @@
-# `cpack -G DEB` in the Linux build: one Debian package with the library, its
-# header, pkg-config file and CMake configuration, satsim and satctl. It is
-# laid out under /usr; its dependencies come from dpkg-shlibdeps, and its
-# shlibs file lets other packages depend on the library by SONAME.
-set(SATQELMO_MANTENEDOR "satqelmo <satqelmo@localhost>" CACHE STRING
-  "Maintainer field of the Debian package")
+# The Debian packages of the Linux build, libsatqelmo0, libsatqelmo-dev and
+# satqelmo-tools: `cmake --build <build> --target deb` writes them into
+# <build>/deb with dpkg-deb, from the build's own `cmake --install`
+# (packaging/deb/monta.sh). The maintainer and the Debian revision are set
+# here; configure with -DCMAKE_INSTALL_PREFIX=/usr for Debian's multiarch
+# library directory.
+set(SATQELMO_MANTENEDOR_PADRAO "satqelmo developers <satqelmo@example.org>")
+set(SATQELMO_MANTENEDOR ${SATQELMO_MANTENEDOR_PADRAO}
+  CACHE STRING "Maintainer field of the Debian packages (name <address>)")
+# Build directories configured before kept the earlier default, an address
+# on localhost that Debian's tools refuse.
+if(SATQELMO_MANTENEDOR STREQUAL "satqelmo <satqelmo@localhost>")
+  set(SATQELMO_MANTENEDOR ${SATQELMO_MANTENEDOR_PADRAO} CACHE STRING
+    "Maintainer field of the Debian packages (name <address>)" FORCE)
+endif()
+set(SATQELMO_REVISAO_DEB 1 CACHE STRING
+  "Debian revision of the packages (version ${PROJECT_VERSION}-<revision>)")
+if(NOT SATQELMO_MANTENEDOR MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+[.][^<>@ ]+>$")
+  message(FATAL_ERROR "SATQELMO_MANTENEDOR \"${SATQELMO_MANTENEDOR}\": "
+    "a name and a mail address whose host has a domain, Name <user@host.tld>")
+endif()
+set(SATQELMO_VERSAO_DEB ${PROJECT_VERSION}-${SATQELMO_REVISAO_DEB})
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME satqelmo)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT ${SATQELMO_MANTENEDOR})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "library for point-of-sale programs to talk to a SAT fiscal device")
-set(CPACK_PACKAGE_DESCRIPTION
-  "satqelmo is the library through which point-of-sale programs talk to a SAT
-fiscal device, the Brazilian device that authorises and signs CF-e sale
-receipts: plain C exports declared in satqelmo.h, found with pkg-config or
-CMake's find_package. The package also holds satsim, a SAT device simulator
-on a pseudo-terminal, and satctl, a command-line tool for the exports.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+configure_file(deb/pacotes.conf.in
+  ${CMAKE_CURRENT_BINARY_DIR}/deb/pacotes.conf @ONLY)
+add_custom_target(deb
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/deb/monta.sh ${PROJECT_BINARY_DIR}
+    ${PROJECT_BINARY_DIR}/deb
+  COMMENT "Debian packages in ${PROJECT_BINARY_DIR}/deb"
+  VERBATIM)
+add_dependencies(deb satqelmo satsim satctl)

@@ -3,9 +3,11 @@
 queries the SAT, sells a CF-e, shows the decoded receipt and cancels the
 sale.
 
-    SATQELMO_DEV_DIR=/tmp/portas python3 venda.py libsatqelmo.so 3 12345678 venda.xml
+    SATQELMO_DEV_DIR=/tmp/portas python3 venda.py libsatqelmo.so.0 3 12345678 venda.xml
 
-The replies are Latin-1 (Windows-1252) texts of fields separated by '|'.
+The library is found by its SONAME, libsatqelmo.so.0, which the runtime
+package alone provides (on Windows, satqelmo.dll). The replies are Latin-1
+(Windows-1252) texts of fields separated by '|'.
 """
 import ctypes
 import sys

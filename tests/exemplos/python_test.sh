@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Python host example against a simulated SAT, as a developer would:
+# Runs the Python host example against a simulated SAT, as a developer would,
+# loading the library by its SONAME from the directory of LIBSATQELMO_SO:
 #   python_test.sh LIBSATQELMO_SO SATSIM
 set -euo pipefail
 lib="$1"
@@ -22,5 +23,6 @@ encerra() {
 trap encerra EXIT
 for _ in $(seq 200); do [ -e "$trabalho/dev/COM3" ] && break; sleep 0.05; done
 
-SATQELMO_DEV_DIR="$trabalho/dev" python3 "$raiz/examples/python/venda.py" \
-  "$lib" 3 12345678 "$raiz/examples/venda.xml"
+SATQELMO_DEV_DIR="$trabalho/dev" LD_LIBRARY_PATH="$(dirname "$lib")" \
+  python3 "$raiz/examples/python/venda.py" libsatqelmo.so.0 3 12345678 \
+  "$raiz/examples/venda.xml"

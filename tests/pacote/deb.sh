@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` of a Linux build: the package's fields and files, and a real
-# install, configure and removal with dpkg, into a root directory of its own
-# (with its own package database) rather than this machine's /usr: a machine
-# here is kept for later sessions and shared by concurrent runs, which must
-# not find a stray system copy of the library, satsim or satctl. The
-# package's dependencies are checked against the versions this machine has,
-# and hosts build against the installed files (tests/pacote/host.sh).
+# The Debian packages as the README makes them: a build configured for /usr
+# (Debian's multiarch library directory), its `deb` target, then each
+# package's fields, control files and contents, lintian with no error, and a
+# real install, trigger and removal with dpkg into a root directory of its
+# own (with its own package database) rather than this machine's /usr: a
+# machine here is kept for later sessions and shared by concurrent runs,
+# which must not find a stray system copy of the library, satsim or satctl.
+# The packages' dependencies are checked against the versions this machine
+# has, and hosts build against the installed files (tests/pacote/host.sh).
 #
-#   tests/pacote/deb.sh BUILD_DIR LIBDIR VERSAO CONFIG
+#   tests/pacote/deb.sh FONTE VERSAO CONFIG
 #
-# CONFIG is the build type in lower case, which names one CMake file.
+# FONTE is the source tree, CONFIG the build type to configure.
 set -euo pipefail
-if [ $# -ne 4 ]; then
-  echo "uso: $0 BUILD_DIR LIBDIR VERSAO CONFIG" >&2
+if [ $# -ne 3 ]; then
+  echo "uso: $0 FONTE VERSAO CONFIG" >&2
   exit 2
 fi
-build="$(cd "$1" && pwd)" libdir="$2" versao="$3" config="$4"
+fonte="$(cd "$1" && pwd)" versao="$2" config="$3"
 aqui="$(cd "$(dirname "$0")" && pwd)"
 falha() {
   echo "deb.sh: FALHA: $*" >&2
@@ -24,75 +26,151 @@ falha() {
 trabalho="$(mktemp -d "${TMPDIR:-/tmp}/satqelmo-deb.XXXXXX")"
 trap 'rm -rf "$trabalho"' EXIT
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$trabalho/cpack" \
-  >"$trabalho/cpack.txt" 2>&1 || { cat "$trabalho/cpack.txt" >&2; falha "cpack -G DEB"; }
-deb="$trabalho/cpack/satqelmo_${versao}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || falha "cpack nao fez $deb"
+build="$trabalho/build"
+{
+  cmake -S "$fonte" -B "$build" -DCMAKE_BUILD_TYPE="$config" \
+    -DCMAKE_INSTALL_PREFIX=/usr -DSATQELMO_TESTES=OFF &&
+    cmake --build "$build" -j 4 --target deb
+} >"$trabalho/build.txt" 2>&1 || { cat "$trabalho/build.txt" >&2; falha "a build do pacote"; }
 
-campo() { dpkg-deb --field "$deb" "$1"; }
-[ "$(campo Package)" = satqelmo ] && [ "$(campo Version)" = "$versao" ] ||
-  falha "pacote $(campo Package) $(campo Version)"
-dependencias="$(campo Depends)"
-for d in libc6 zlib1g; do
-  grep -qE "(^|, )$d( |,|$)" <<<"$dependencias" || falha "Depends sem $d: $dependencias"
-done
+arquitetura="$(dpkg --print-architecture)"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+libdir="lib/$multiarch"
 maior="${versao%%.*}"
-[ "$(dpkg-deb --info "$deb" shlibs)" = "libsatqelmo $maior satqelmo (>= $versao)" ] ||
-  falha "shlibs: $(dpkg-deb --info "$deb" shlibs)"
-
-# Exactly these files, and nothing else.
+revisao="$versao-1"
 lib="./usr/$libdir"
-esperados="$(sort <<EOF2
-./usr/bin/satctl
-./usr/bin/satsim
-./usr/include/satqelmo.h
-$lib/cmake/satqelmo/satqelmoConfig.cmake
-$lib/cmake/satqelmo/satqelmoConfigVersion.cmake
-$lib/cmake/satqelmo/satqelmoTargets-$config.cmake
-$lib/cmake/satqelmo/satqelmoTargets.cmake
-$lib/libsatqelmo.so
-$lib/libsatqelmo.so.$maior
-$lib/libsatqelmo.so.$versao
-$lib/pkgconfig/satqelmo.pc
-EOF2
-)"
-contidos="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)"
-[ "$esperados" = "$contidos" ] ||
-  falha "arquivos do pacote:" "$(diff <(echo "$esperados") <(echo "$contidos") | grep '^[<>]' | tr '\n' ' ')"
+declare -A debs
+for p in "libsatqelmo$maior" libsatqelmo-dev satqelmo-tools; do
+  debs[$p]="$build/deb/${p}_${revisao}_$arquitetura.deb"
+  [ -f "${debs[$p]}" ] || falha "o alvo deb nao fez ${debs[$p]}"
+done
+[ "$(find "$build/deb" -name '*.deb' | wc -l)" -eq 3 ] || falha "mais pacotes: $(ls "$build/deb")"
+
+campo() { dpkg-deb --field "${debs[$1]}" "$2"; }
+# contem PACOTE CAMPO DEPENDENCIA: the field names the dependency.
+contem() {
+  grep -qE "(^|, )$3( |,|$)" <<<"$(campo "$1" "$2")" ||
+    falha "$1: $2 sem $3: $(campo "$1" "$2")"
+}
+for p in "${!debs[@]}"; do
+  [ "$(campo "$p" Package)" = "$p" ] && [ "$(campo "$p" Version)" = "$revisao" ] &&
+    [ "$(campo "$p" Architecture)" = "$arquitetura" ] && [ "$(campo "$p" Source)" = satqelmo ] ||
+    falha "$p: $(campo "$p" Package) $(campo "$p" Version) $(campo "$p" Architecture)"
+  [ "$(campo "$p" Maintainer)" = "satqelmo developers <satqelmo@example.org>" ] ||
+    falha "$p: Maintainer $(campo "$p" Maintainer)"
+  # No maintainer scripts: the library's package runs ldconfig by trigger.
+  controle="$(dpkg-deb --ctrl-tarfile "${debs[$p]}" | tar -t | grep -v '/$' | sort | tr '\n' ' ')"
+  esperado="./control ./md5sums "
+  [ "$p" = "libsatqelmo$maior" ] && esperado="./control ./md5sums ./shlibs ./triggers "
+  [ "$controle" = "$esperado" ] || falha "$p: arquivos de controle $controle"
+done
+contem "libsatqelmo$maior" Depends libc6
+contem "libsatqelmo$maior" Depends zlib1g
+[ "$(campo libsatqelmo-dev Depends)" = "libsatqelmo$maior (= $revisao)" ] ||
+  falha "libsatqelmo-dev: Depends $(campo libsatqelmo-dev Depends)"
+contem satqelmo-tools Depends "libsatqelmo$maior \\(>= $versao\\)"
+contem satqelmo-tools Depends libc6
+for p in "libsatqelmo$maior" libsatqelmo-dev; do
+  [ "$(campo "$p" Multi-Arch)" = same ] || falha "$p: Multi-Arch '$(campo "$p" Multi-Arch)'"
+done
+[ "$(dpkg-deb --info "${debs[libsatqelmo$maior]}" shlibs)" = \
+  "libsatqelmo $maior libsatqelmo$maior (>= $versao)" ] ||
+  falha "shlibs: $(dpkg-deb --info "${debs[libsatqelmo$maior]}" shlibs)"
+[ "$(dpkg-deb --info "${debs[libsatqelmo$maior]}" triggers)" = "activate-noawait ldconfig" ] ||
+  falha "triggers: $(dpkg-deb --info "${debs[libsatqelmo$maior]}" triggers)"
+
+# Exactly these files in each package, and nothing else.
+# arquivos PACOTE ARQUIVO...: the package holds these and its doc files.
+arquivos() {
+  local p="$1" esperados contidos
+  shift
+  esperados="$(printf '%s\n' "$@" "./usr/share/doc/$p/changelog.Debian.gz" \
+    "./usr/share/doc/$p/copyright" | sort)"
+  contidos="$(dpkg-deb --fsys-tarfile "${debs[$p]}" | tar -t | grep -v '/$' | sort)"
+  [ "$esperados" = "$contidos" ] ||
+    falha "arquivos de $p:" "$(diff <(echo "$esperados") <(echo "$contidos") | grep '^[<>]' | tr '\n' ' ')"
+}
+arquivos "libsatqelmo$maior" "$lib/libsatqelmo.so.$maior" "$lib/libsatqelmo.so.$versao"
+arquivos libsatqelmo-dev ./usr/include/satqelmo.h "$lib/libsatqelmo.so" \
+  "$lib/pkgconfig/satqelmo.pc" "$lib/cmake/satqelmo/satqelmoConfig.cmake" \
+  "$lib/cmake/satqelmo/satqelmoConfigVersion.cmake" \
+  "$lib/cmake/satqelmo/satqelmoTargets-$(tr '[:upper:]' '[:lower:]' <<<"$config").cmake" \
+  "$lib/cmake/satqelmo/satqelmoTargets.cmake"
+arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim \
+  ./usr/share/man/man1/satctl.1.gz ./usr/share/man/man1/satsim.1.gz
+
+# lintian, as Debian runs it on a package: no error on any of the three.
+lintian --fail-on error "${debs[@]}" >"$trabalho/lintian.txt" 2>&1 ||
+  { cat "$trabalho/lintian.txt" >&2; falha "lintian"; }
+cat "$trabalho/lintian.txt"
 
 # A private dpkg root whose database holds this machine's records of the
-# packages ours depends on, so that dpkg checks the dependencies for real.
-# The maintainer scripts run outside the root (it has no shell); ldconfig,
-# which they call, is a stand-in that notes each call.
+# packages ours depend on, so that dpkg checks the dependencies for real,
+# and libc-bin's interest in the ldconfig trigger, with a stand-in for its
+# script that notes each call. Scripts run outside the root (it has no
+# shell).
 raiz="$trabalho/raiz"
-mkdir -p "$raiz/var/lib/dpkg/info" "$raiz/var/lib/dpkg/updates" "$trabalho/bin"
+mkdir -p "$raiz/var/lib/dpkg/info" "$raiz/var/lib/dpkg/updates" "$raiz/var/lib/dpkg/triggers"
 touch "$raiz/var/lib/dpkg/available"
-for d in $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$dependencias"); do
-  dpkg-query --status "$d:$(dpkg --print-architecture)" || falha "dependencia $d ausente nesta maquina"
+dependencias="$(for p in "${!debs[@]}"; do campo "$p" Depends; echo; done)"
+for d in $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$dependencias" | tr ' ' '\n' | sort -u) libc-bin; do
+  [[ "$d" = libsatqelmo* ]] && continue
+  dpkg-query --status "$d:$arquitetura" 2>/dev/null || dpkg-query --status "$d" ||
+    falha "dependencia $d ausente nesta maquina"
   echo
 done >"$raiz/var/lib/dpkg/status"
-printf '#!/bin/sh\necho "ldconfig $*" >>"%s"\n' "$trabalho/ldconfig.txt" >"$trabalho/bin/ldconfig"
-chmod +x "$trabalho/bin/ldconfig"
+echo libc-bin >"$raiz/var/lib/dpkg/triggers/ldconfig"
+printf '#!/bin/sh\necho "libc-bin $*" >>"%s"\n' "$trabalho/gatilhos.txt" \
+  >"$raiz/var/lib/dpkg/info/libc-bin.postinst"
+chmod +x "$raiz/var/lib/dpkg/info/libc-bin.postinst"
 dpkg_raiz() {
-  PATH="$trabalho/bin:$PATH" dpkg --root="$raiz" --log=/dev/null \
-    --force-script-chrootless "$@"
+  dpkg --root="$raiz" --log=/dev/null --force-script-chrootless "$@"
 }
+gatilhos() { cat "$trabalho/gatilhos.txt" 2>/dev/null | grep -c '^libc-bin triggered ldconfig$' || true; }
 
-dpkg_raiz --install "$deb" >"$trabalho/dpkg.txt" 2>&1 ||
+dpkg_raiz --install "${debs[libsatqelmo-dev]}" >"$trabalho/dpkg.txt" 2>&1 &&
+  falha "libsatqelmo-dev instalou sem libsatqelmo$maior"
+dpkg_raiz --purge libsatqelmo-dev >>"$trabalho/dpkg.txt" 2>&1 || true
+dpkg_raiz --install "${debs[@]}" >>"$trabalho/dpkg.txt" 2>&1 ||
   { cat "$trabalho/dpkg.txt" >&2; falha "dpkg --install"; }
-[ "$(dpkg-query --admindir="$raiz/var/lib/dpkg" -W -f='${Status}' satqelmo)" = \
-  "install ok installed" ] || falha "o pacote nao ficou instalado"
-[ "$(wc -l <"$trabalho/ldconfig.txt")" -eq 1 ] || falha "ldconfig nao rodou na instalacao"
+for p in "${!debs[@]}"; do
+  [ "$(dpkg-query --admindir="$raiz/var/lib/dpkg" -W -f='${Status}' "$p")" = \
+    "install ok installed" ] || falha "$p nao ficou instalado"
+done
+[ "$(gatilhos)" -eq 1 ] || falha "o gatilho ldconfig nao rodou na instalacao"
 
-bash "$aqui/host.sh" "$raiz" /usr "$libdir" "$versao" "$trabalho"
-resolvida="$(ldd "$raiz/usr/bin/satctl" |
+# The documentation: the copyright, and a changelog in Debian's format for
+# this version, compressed as gzip -9n compresses it.
+for p in "${!debs[@]}"; do
+  doc="$raiz/usr/share/doc/$p"
+  cmp -s "$doc/copyright" "$fonte/packaging/deb/copyright" || falha "$p: copyright"
+  gzip -dc "$doc/changelog.Debian.gz" | gzip -9n | cmp -s - "$doc/changelog.Debian.gz" ||
+    falha "$p: changelog.Debian.gz nao e gzip -9n"
+  gzip -dc "$doc/changelog.Debian.gz" >"$trabalho/changelog"
+  [ "$(dpkg-parsechangelog -l "$trabalho/changelog" -S Version)" = "$revisao" ] &&
+    [ "$(dpkg-parsechangelog -l "$trabalho/changelog" -S Source)" = satqelmo ] ||
+    falha "$p: changelog.Debian.gz"
+done
+
+# The programs have no library search path of their own and no debugging
+# sections; they run with the library of libsatqelmo0.
+for arquivo in usr/bin/satctl usr/bin/satsim "usr/$libdir/libsatqelmo.so.$versao"; do
+  ! readelf -d "$raiz/$arquivo" | grep -qE 'RPATH|RUNPATH' || falha "$arquivo tem RPATH/RUNPATH"
+  ! readelf -S "$raiz/$arquivo" | grep -q '\.debug_' || falha "$arquivo nao foi despido"
+done
+resolvida="$(LD_LIBRARY_PATH="$raiz/usr/$libdir" ldd "$raiz/usr/bin/satctl" |
   sed -n 's/^\s*libsatqelmo\.so[.0-9]* => \(\S*\) .*/\1/p')"
 [ -n "$resolvida" ] && [ "$(realpath "$resolvida")" = "$raiz/usr/$libdir/libsatqelmo.so.$versao" ] ||
   falha "satctl do pacote usa '${resolvida:-nenhuma}'"
+LD_LIBRARY_PATH="$raiz/usr/$libdir" "$raiz/usr/bin/satctl" --ajuda >/dev/null ||
+  falha "satctl --ajuda"
+"$raiz/usr/bin/satsim" --help >/dev/null || falha "satsim --help"
 
-dpkg_raiz --remove satqelmo >>"$trabalho/dpkg.txt" 2>&1 ||
+bash "$aqui/host.sh" "$raiz" /usr "$libdir" "$versao" "$trabalho"
+
+dpkg_raiz --remove libsatqelmo-dev satqelmo-tools "libsatqelmo$maior" >>"$trabalho/dpkg.txt" 2>&1 ||
   { cat "$trabalho/dpkg.txt" >&2; falha "dpkg --remove"; }
 restos="$(find "$raiz/usr" ! -type d 2>/dev/null || true)"
 [ -z "$restos" ] || falha "a remocao deixou: $restos"
-[ "$(wc -l <"$trabalho/ldconfig.txt")" -eq 2 ] || falha "ldconfig nao rodou na remocao"
-echo "deb.sh: pacote $(basename "$deb") aprovado"
+[ "$(gatilhos)" -eq 2 ] || falha "o gatilho ldconfig nao rodou na remocao"
+echo "deb.sh: pacotes $(cd "$build/deb" && ls | tr '\n' ' ')aprovados"
