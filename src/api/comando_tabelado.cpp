@@ -39,9 +39,13 @@ char* ExecutaComandoTabelado(const DescritorComando& comando,
                              std::int32_t sessao,
                              std::initializer_list<PecaParametro> pecas) {
   try {
-    const TextoParametros parametros = MontaParametros(pecas);
-    ExecutaComando(comando.nome, sessao, parametros.texto.c_str(),
-                   comando.limiteMs, parametros.segredos);
+    if (ParametrosCabemNoQuadro(comando.nome, sessao, pecas)) {
+      const TextoParametros parametros = MontaParametros(pecas);
+      ExecutaComando(comando.nome, sessao, parametros.texto.c_str(),
+                     comando.limiteMs, parametros.segredos);
+    } else {
+      RecusaComando(sessao, BufferRetorno, kMensagemRequisicaoGrande);
+    }
   } catch (...) {
     RecusaComando(sessao, BufferRetorno, kMensagemSemMemoria);
   }
