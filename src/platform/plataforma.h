@@ -143,3 +143,11 @@ void PlataformaLiberaBloco(void* bloco);
 // constructor and destructor); defined by the core.
 void CarregaBiblioteca();
 void DescarregaBiblioteca();
+
+// Paths, files and standard output.
+
+// The room for a port's path, its terminator included: the system's path
+// length (PATH_MAX) on POSIX, 64 bytes on Windows. Never more than
+// kTamanhoMaximoCaminhoPorta. Does not block.
+inline constexpr std::size_t kTamanhoMaximoCaminhoPorta = 4096;
+std::size_t PlataformaTamanhoCaminhoPorta();

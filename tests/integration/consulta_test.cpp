@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <regex>
@@ -155,15 +157,46 @@ TEST_F(ConsultaTeste, CloseSerialLiberaAPorta) {
   close(fd);
 }
 
-TEST_F(ConsultaTeste, CaminhoQueNaoCabeNaoAbre) {
-  // The path must fit 64 bytes: a device directory too long for it fails
-  // the open rather than open a cut path.
-  const std::string longo = dev_ + "/" + std::string(60, 'd');
-  ASSERT_EQ(mkdir(longo.c_str(), 0755), 0);
-  setenv("SATQELMO_DEV_DIR", longo.c_str(), 1);
+TEST_F(ConsultaTeste, DiretorioDeDispositivosLongoAbreAPorta) {
+  // Far beyond 64 bytes, well within the system's path length.
+  const std::string sub = std::string(200, 'd') + "/" + std::string(200, 'e');
+  ASSERT_EQ(mkdir((dev_ + "/" + std::string(200, 'd')).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dev_ + "/" + sub).c_str(), 0755), 0);
+  Inicia(sub + "/COM3");
+  setenv("SATQELMO_DEV_DIR", (dev_ + "/" + sub).c_str(), 1);
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
-  lib_.ConsultarSAT(1);
-  EXPECT_EQ(lib_.Codigo(), 1);
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(1)).substr(0, 13), "000001|08000|");
+  EXPECT_EQ(lib_.Codigo(), 0);
+}
+
+TEST_F(ConsultaTeste, CaminhoQueNaoCabeNaoAbreEOLogDizPorque) {
+  // A path of PATH_MAX - 1 characters is tried; one more is not, and the log
+  // says why.
+  lib_.ArquivoLog("sat.log");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  for (std::size_t tamanho :
+       {std::size_t{PATH_MAX - 1}, std::size_t{PATH_MAX}}) {
+    SCOPED_TRACE(tamanho);
+    const std::string diretorio =
+        "/" + std::string(tamanho - std::strlen("//COM3"), 'd');
+    setenv("SATQELMO_DEV_DIR", diretorio.c_str(), 1);
+    std::remove("sat.log");
+    lib_.ConsultarSAT(1);
+    EXPECT_EQ(lib_.Codigo(), 1);
+    const std::string log = LeArquivo("sat.log");
+    const std::string caminho = diretorio + "/COM3";
+    ASSERT_EQ(caminho.size(), tamanho);
+    const std::string linha = "Porta n\xe3o aberta: o caminho passa de " +
+                              std::to_string(PATH_MAX - 1) +
+                              " bytes: " + caminho + "\r\n";
+    if (tamanho < PATH_MAX) {
+      EXPECT_NE(log.find("porta: "), std::string::npos);
+      EXPECT_EQ(log.find(linha), std::string::npos);
+    } else {
+      EXPECT_EQ(log.find("porta: "), std::string::npos);
+      EXPECT_NE(log.find(linha), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

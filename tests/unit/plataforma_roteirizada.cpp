@@ -169,3 +169,5 @@ void* PlataformaAlocaZerado(std::size_t n) {
 }
 
 void PlataformaLiberaBloco(void* bloco) { std::free(bloco); }
+
+std::size_t PlataformaTamanhoCaminhoPorta() { return roteiro.tamanhoCaminho; }
