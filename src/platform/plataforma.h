@@ -86,10 +86,13 @@ bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos);
 // when nothing came or the read failed.
 std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n);
 
-// Writes `n` bytes; may take n times the write multiplier plus the write
-// constant. True when the write succeeded, also when the time-out ended it
-// with fewer bytes written (as Windows reports it): the unsent rest is
-// discarded, so that it cannot reach the device in front of the next request.
+// Writes `n` bytes, under the port's write time-outs: the whole write may
+// take n times the write multiplier plus the write constant, and the device
+// may take no byte for as long as the write constant (on Windows: for as
+// long as one piece's time-out, a piece being at most 1024 bytes). True only
+// when all `n` bytes went; a write that a time-out ended short is a failure,
+// and its unsent rest is discarded, so that it cannot reach the device in
+// front of the next request.
 bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n);
 
 // True when the device behind the port is gone (unplugged, powered off, the

@@ -282,17 +282,68 @@ TEST_F(PortaPty, EscritaMaiorQueOBufferCompletaComLeitor) {
   EXPECT_TRUE(recebido == bytes);
 }
 
-TEST_F(PortaPty, EscritaSemLeitorTerminaNoTempoDeEscritaEDescartaOResto) {
-  // Nobody reads the master: the pty's buffer fills and the 200 ms pass. As
-  // on Windows, that is a write with fewer bytes, not a failure; what was
-  // not sent goes, so the next request does not arrive behind it.
+TEST_F(PortaPty, EscritaSemLeitorFalhaNoTempoDeEscritaEDescartaOResto) {
+  // Nobody reads the master: the pty's buffer fills and the 200 ms pass.
+  // That write failed; what was not sent goes, so the next request does not
+  // arrive behind it.
   ASSERT_TRUE(PlataformaConfiguraTempos(porta_, {50, 0, 100, 0, 200}));
   const std::string bytes(4 << 20, 'x');
-  EXPECT_TRUE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
   const std::string chegou = pty_.Le(bytes.size(), 300);
   EXPECT_LT(chegou.size(), bytes.size());
   ASSERT_TRUE(PlataformaEscreve(porta_, "fim", 3));
   EXPECT_EQ(pty_.Le(3), "fim");
+}
+
+// Reads the master a piece at a time, one piece every `pausa`, until it has
+// `n` bytes or nothing comes for a second.
+std::string LeDevagar(Pty& pty, std::size_t n, std::size_t peca,
+                      std::chrono::milliseconds pausa) {
+  std::string lido;
+  while (lido.size() < n) {
+    std::this_thread::sleep_for(pausa);
+    const std::string veio = pty.Le(std::min(peca, n - lido.size()), 1000);
+    if (veio.empty()) break;
+    lido += veio;
+  }
+  return lido;
+}
+
+TEST_F(PortaPty, EscritaParadaFalhaNaConstanteNaoNoTempoDosBytes) {
+  // The core's time-outs give 1 MB a thousand seconds by the byte rule; a
+  // device that takes nothing for the 500 ms constant has stopped.
+  const std::string bytes(1 << 20, 'x');
+  const auto inicio = Relogio::now();
+  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  const auto passado = Relogio::now() - inicio;
+  EXPECT_GE(passado, 500ms);
+  EXPECT_LT(passado, 5 * kBemDepois);
+}
+
+TEST_F(PortaPty, LeitorLentoQueNuncaParaRecebeTudo) {
+  // Much slower than the pty's buffer, never 500 ms without taking a byte.
+  std::string bytes(48 << 10, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 13);
+  std::string recebido;
+  std::thread leitor(
+      [&] { recebido = LeDevagar(pty_, bytes.size(), 2048, 50ms); });
+  EXPECT_TRUE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  leitor.join();
+  EXPECT_TRUE(recebido == bytes);
+}
+
+TEST_F(PortaPty, EscritaQuePassaDoTempoDosBytesFalhaMesmoSemParar) {
+  // The reader never stops, but the 64 KB take far longer than the 300 ms
+  // the time-outs give the whole write.
+  ASSERT_TRUE(PlataformaConfiguraTempos(porta_, {50, 0, 100, 0, 300}));
+  const std::string bytes(64 << 10, 'y');
+  std::string recebido;
+  std::thread leitor(
+      [&] { recebido = LeDevagar(pty_, bytes.size(), 1024, 20ms); });
+  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  leitor.join();
+  EXPECT_LT(recebido.size(), bytes.size());
 }
 
 TEST_F(PortaPty, PortaPerdidaQuandoOOutroLadoFecha) {
