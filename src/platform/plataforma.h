@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -154,3 +155,9 @@ void DescarregaBiblioteca();
 // kTamanhoMaximoCaminhoPorta. Does not block.
 inline constexpr std::size_t kTamanhoMaximoCaminhoPorta = 4096;
 std::size_t PlataformaTamanhoCaminhoPorta();
+
+// Opens `caminho` as fopen does with `modo` ("rb", or "a+", which creates a
+// missing file), but only when it is a regular file: a FIFO, a device or a
+// directory gives null, as any failure does. Never blocks on what the path
+// names (a FIFO nobody writes or reads).
+std::FILE* PlataformaAbreArquivoRegular(const char* caminho, const char* modo);

@@ -632,6 +632,41 @@ TEST(Servicos, HoraLocalEmCamposDeCalendario) {
   EXPECT_LE(h.milissegundo, 999);
 }
 
+TEST(Servicos, SoArquivoRegularAbreENadaEspera) {
+  DiretorioTemporario dir;
+  ASSERT_FALSE(dir.Caminho().empty());
+  const std::string arquivo = dir.Caminho() + "/sat.log";
+  const std::string fifo = dir.Caminho() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  // "a+" creates the file and appends; "rb" reads it back.
+  for (const char* texto : {"um", "dois"}) {
+    std::FILE* f = PlataformaAbreArquivoRegular(arquivo.c_str(), "a+");
+    ASSERT_NE(f, nullptr);
+    std::fputs(texto, f);
+    std::fclose(f);
+  }
+  std::FILE* f = PlataformaAbreArquivoRegular(arquivo.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char lido[16] = {};
+  EXPECT_EQ(std::fread(lido, 1, sizeof lido, f), 6u);
+  std::fclose(f);
+  EXPECT_STREQ(lido, "umdois");
+
+  // Nobody is on the FIFO's other end: neither mode may wait for one.
+  for (const std::string& caminho :
+       {fifo, dir.Caminho(), std::string("/dev/null"),
+        dir.Caminho() + "/nada/sat.log"})
+    for (const char* modo : {"rb", "a+"}) {
+      SCOPED_TRACE(caminho + " " + modo);
+      EXPECT_EQ(PlataformaAbreArquivoRegular(caminho.c_str(), modo), nullptr);
+    }
+  EXPECT_EQ(
+      PlataformaAbreArquivoRegular((dir.Caminho() + "/nao").c_str(), "rb"),
+      nullptr);
+  EXPECT_EQ(PlataformaAbreArquivoRegular(nullptr, "rb"), nullptr);
+}
+
 TEST(Servicos, BlocoDoHostVemZeradoELiberaComFree) {
   auto* bloco = static_cast<unsigned char*>(PlataformaAlocaBlocoHost(4096));
   ASSERT_NE(bloco, nullptr);
