@@ -1,6 +1,5 @@
 #include "link/localiza_porta.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "api/log.h"
 #include "link/estado_porta.h"
+#include "link/saida_padrao.h"
 #include "platform/plataforma.h"
 
 namespace {
@@ -67,9 +67,8 @@ char* LocalizaPortaSAT() {
     if (!d.temNomePorta || d.nomePorta.empty() ||
         d.nomePorta.size() >= kTamanhoNomePorta)
       return nullptr;
-    std::printf("Port: %s   Serial number: %s\n", d.nomePorta.c_str(),
-                serie.c_str());
-    std::fflush(stdout);
+    EscreveSaidaPadrao("Port: %s   Serial number: %s\n", d.nomePorta.c_str(),
+                       serie.c_str());
     char* resultado =
         static_cast<char*>(std::calloc(d.nomePorta.size() + 1, 1));
     if (resultado != nullptr)

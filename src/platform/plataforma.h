@@ -161,3 +161,7 @@ std::size_t PlataformaTamanhoCaminhoPorta();
 // directory gives null, as any failure does. Never blocks on what the path
 // names (a FIFO nobody writes or reads).
 std::FILE* PlataformaAbreArquivoRegular(const char* caminho, const char* modo);
+
+// Writes `texto` to the process's standard output and flushes it. A failed
+// write is ignored, and a closed pipe raises no SIGPIPE in the process.
+void PlataformaEscreveSaida(const char* texto);

@@ -4,6 +4,8 @@
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -665,6 +667,43 @@ TEST(Servicos, SoArquivoRegularAbreENadaEspera) {
       PlataformaAbreArquivoRegular((dir.Caminho() + "/nao").c_str(), "rb"),
       nullptr);
   EXPECT_EQ(PlataformaAbreArquivoRegular(nullptr, "rb"), nullptr);
+}
+
+TEST(Servicos, SaidaPadraoFechadaNaoLevantaSIGPIPE) {
+  // Standard output becomes a pipe nobody reads; SIGPIPE keeps its default
+  // action, which would end this process. Nothing is asserted until
+  // standard output is back.
+  void (*acao)(int) = signal(SIGPIPE, SIG_DFL);
+  int canal[2];
+  ASSERT_EQ(pipe(canal), 0);
+  close(canal[0]);
+  std::fflush(stdout);
+  const int antiga = dup(STDOUT_FILENO);
+  dup2(canal[1], STDOUT_FILENO);
+  close(canal[1]);
+
+  PlataformaEscreveSaida("Port: ttyACM0   Serial number: 1\n");
+  sigset_t sigpipe, mascara, pendentes;
+  sigemptyset(&sigpipe);
+  sigaddset(&sigpipe, SIGPIPE);
+  pthread_sigmask(SIG_SETMASK, nullptr, &mascara);
+  const bool bloqueadoDepois = sigismember(&mascara, SIGPIPE) == 1;
+  // A SIGPIPE of the host's own, pending before the write, is left to it.
+  pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+  pthread_kill(pthread_self(), SIGPIPE);
+  PlataformaEscreveSaida("outra\n");
+  sigpending(&pendentes);
+  const bool doHostFicou = sigismember(&pendentes, SIGPIPE) == 1;
+  const timespec zero{0, 0};
+  sigtimedwait(&sigpipe, nullptr, &zero);
+  pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
+
+  dup2(antiga, STDOUT_FILENO);
+  close(antiga);
+  signal(SIGPIPE, acao);
+  EXPECT_FALSE(bloqueadoDepois);
+  EXPECT_TRUE(doHostFicou);
+  EXPECT_EQ(std::ferror(stdout), 0);
 }
 
 TEST(Servicos, BlocoDoHostVemZeradoELiberaComFree) {

@@ -181,3 +181,8 @@ std::FILE* PlataformaAbreArquivoRegular(const char* caminho, const char* modo) {
   if (stat(caminho, &estado) == 0 && !S_ISREG(estado.st_mode)) return nullptr;
   return std::fopen(caminho, modo);
 }
+
+void PlataformaEscreveSaida(const char* texto) {
+  std::fputs(texto, stdout);
+  std::fflush(stdout);
+}
