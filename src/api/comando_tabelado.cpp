@@ -41,9 +41,13 @@ char* ExecutaComandoTabelado(const DescritorComando& comando,
                              std::initializer_list<PecaParametro> pecas) {
   GuardaTravaComandos trava;
   try {
-    const TextoParametros parametros = MontaParametros(pecas);
-    ExecutaComando(comando.nome, sessao, parametros.texto.c_str(),
-                   comando.limiteMs, parametros.segredos);
+    if (ParametrosCabemNoQuadro(comando.nome, sessao, pecas)) {
+      const TextoParametros parametros = MontaParametros(pecas);
+      ExecutaComando(comando.nome, sessao, parametros.texto.c_str(),
+                     comando.limiteMs, parametros.segredos);
+    } else {
+      RecusaComando(sessao, BufferRetorno, kMensagemRequisicaoGrande);
+    }
   } catch (...) {
     RecusaComando(sessao, BufferRetorno, kMensagemSemMemoria);
   }

@@ -12,6 +12,19 @@ Decimal::Decimal(const char* formato, std::int32_t valor) {
   std::snprintf(texto_, sizeof texto_, formato, valor);
 }
 
+bool ParametrosCabemNoQuadro(const char* comando, std::int32_t sessao,
+                             std::initializer_list<PecaParametro> pecas) {
+  // The text in front of the parameters: "%06d|<comando>|".
+  const int prefixo = std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando);
+  if (prefixo < 0) return false;
+  // In 64 bits, so that pieces that fill a 32-bit address space between
+  // them (one text passed twice) cannot wrap the sum.
+  std::uint64_t tamanho = static_cast<std::uint64_t>(prefixo);
+  if (pecas.size() > 1) tamanho += pecas.size() - 1;
+  for (const PecaParametro& peca : pecas) tamanho += peca.texto.size();
+  return tamanho <= kMaximoPayloadRequisicao;
+}
+
 TextoParametros MontaParametros(std::initializer_list<PecaParametro> pecas) {
   TextoParametros p;
   std::size_t tamanho = pecas.size();

@@ -36,5 +36,12 @@ struct TextoParametros {
   std::vector<TrechoSecreto> segredos;
 };
 
+// True when the request of `comando` with the pieces joined as its
+// parameter text fits a frame; found out from the lengths alone, before
+// anything is built, so that a text far too large is refused without being
+// copied.
+bool ParametrosCabemNoQuadro(const char* comando, std::int32_t sessao,
+                             std::initializer_list<PecaParametro> pecas);
+
 // Joins the pieces with '|'. Throws only std::bad_alloc.
 TextoParametros MontaParametros(std::initializer_list<PecaParametro> pecas);

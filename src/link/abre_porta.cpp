@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,13 +28,23 @@ void ConfiguraPorta(PortaSerial porta) {
     GravaLog("SetCommTimeouts Error");
 }
 
-// CaminhoDispositivo is the platform's prefix followed by NomePorta; false
-// when that does not fit its 64 bytes.
+// CaminhoDispositivo is the platform's prefix followed by NomePorta; false,
+// logged with the reason, when that does not fit the platform's room for a
+// path.
 bool MontaCaminho() {
   const char* prefixo = PlataformaPrefixoPorta();
   std::size_t np = std::strlen(prefixo);
   std::size_t nn = std::strlen(EstadoPorta.NomePorta);
-  if (np + nn >= kTamanhoCaminhoDispositivo) return false;
+  const std::size_t cabe =
+      std::min(PlataformaTamanhoCaminhoPorta(), kTamanhoCaminhoDispositivo);
+  if (np + nn >= cabe) {
+    char limite[24];
+    std::snprintf(limite, sizeof limite, "%lu",
+                  static_cast<unsigned long>(cabe - 1));
+    GravaLog({"Porta n\xe3o aberta: o caminho passa de ", limite,
+              " bytes: ", prefixo, EstadoPorta.NomePorta, "\r\n"});
+    return false;
+  }
   std::memcpy(EstadoPorta.CaminhoDispositivo, prefixo, np);
   std::memcpy(EstadoPorta.CaminhoDispositivo + np, EstadoPorta.NomePorta,
               nn + 1);

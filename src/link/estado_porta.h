@@ -7,7 +7,10 @@
 #include "platform/plataforma.h"
 
 inline constexpr std::size_t kTamanhoNomePorta = 10;
-inline constexpr std::size_t kTamanhoCaminhoDispositivo = 64;
+// Room for the longest path of any platform; each uses what its
+// PlataformaTamanhoCaminhoPorta gives.
+inline constexpr std::size_t kTamanhoCaminhoDispositivo =
+    kTamanhoMaximoCaminhoPorta;
 
 struct RegistroEstadoPorta {
   char NomePorta[kTamanhoNomePorta];

@@ -1,12 +1,12 @@
 #include "link/localiza_porta.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "link/estado_porta.h"
+#include "link/saida_padrao.h"
 #include "platform/plataforma.h"
 #include "state/log.h"
 
@@ -67,9 +67,8 @@ char* LocalizaPortaSAT() {
     if (!d.temNomePorta || d.nomePorta.empty() ||
         d.nomePorta.size() >= kTamanhoNomePorta)
       return nullptr;
-    std::printf("Port: %s   Serial number: %s\n", d.nomePorta.c_str(),
-                serie.c_str());
-    std::fflush(stdout);
+    EscreveSaidaPadrao("Port: %s   Serial number: %s\n", d.nomePorta.c_str(),
+                       serie.c_str());
     char* resultado =
         static_cast<char*>(std::calloc(d.nomePorta.size() + 1, 1));
     if (resultado != nullptr)

@@ -1,10 +1,10 @@
 #include "link/quadro.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "link/buffers_transporte.h"
+#include "link/saida_padrao.h"
 
 std::uint32_t LeU32(const std::uint8_t* b) {
   return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
@@ -56,10 +56,9 @@ std::int32_t InterpretaQuadro(RegistroQuadro& r, std::size_t recebidos) {
       r.valorCabecalhoResposta = LeU32(f + 5);
       std::uint32_t d = LeU32(f + 9);
       if (d > kMaximoPayloadResposta) {
-        std::printf(
+        EscreveSaidaPadrao(
             "BUG: Pacote excesivamente grande ser\xe1 truncado: %d bytes",
             static_cast<int>(d));
-        std::fflush(stdout);
         d = kMaximoPayloadResposta;
       }
       r.tamanhoResposta = d;
@@ -88,8 +87,7 @@ std::int32_t InterpretaQuadro(RegistroQuadro& r, std::size_t recebidos) {
       r.sequencia = byte(1);
       return 22;
     default:
-      std::printf("Codigo Controle n\xe3o reconhecido %d", r.controle);
-      std::fflush(stdout);
+      EscreveSaidaPadrao("Codigo Controle n\xe3o reconhecido %d", r.controle);
       return -1;
   }
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,13 @@ bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos);
 // when nothing came or the read failed.
 std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n);
 
-// Writes `n` bytes; may take n times the write multiplier plus the write
-// constant. True when the write succeeded, also when the time-out ended it
-// with fewer bytes written (as Windows reports it): the unsent rest is
-// discarded, so that it cannot reach the device in front of the next request.
+// Writes `n` bytes, under the port's write time-outs: the whole write may
+// take n times the write multiplier plus the write constant, and the device
+// may take no byte for as long as the write constant (on Windows: for as
+// long as one piece's time-out, a piece being at most 1024 bytes). True only
+// when all `n` bytes went; a write that a time-out ended short is a failure,
+// and its unsent rest is discarded, so that it cannot reach the device in
+// front of the next request.
 bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n);
 
 // True when the device behind the port is gone (unplugged, powered off, the
@@ -150,3 +154,21 @@ void PlataformaLiberaBloco(void* bloco);
 // constructor and destructor); defined by the core.
 void CarregaBiblioteca();
 void DescarregaBiblioteca();
+
+// Paths, files and standard output.
+
+// The room for a port's path, its terminator included: the system's path
+// length (PATH_MAX) on POSIX, 64 bytes on Windows. Never more than
+// kTamanhoMaximoCaminhoPorta. Does not block.
+inline constexpr std::size_t kTamanhoMaximoCaminhoPorta = 4096;
+std::size_t PlataformaTamanhoCaminhoPorta();
+
+// Opens `caminho` as fopen does with `modo` ("rb", or "a+", which creates a
+// missing file), but only when it is a regular file: a FIFO, a device or a
+// directory gives null, as any failure does. Never blocks on what the path
+// names (a FIFO nobody writes or reads).
+std::FILE* PlataformaAbreArquivoRegular(const char* caminho, const char* modo);
+
+// Writes `texto` to the process's standard output and flushes it. A failed
+// write is ignored, and a closed pipe raises no SIGPIPE in the process.
+void PlataformaEscreveSaida(const char* texto);

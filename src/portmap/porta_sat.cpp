@@ -1,5 +1,6 @@
 // GetPortaSAT: the port of the attached SAT with a given serial number.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "link/estado_porta.h"
@@ -57,7 +58,11 @@ char* ProcuraPortaSAT(const char* procurado, std::int32_t numeroSessao,
 extern "C" SATQELMO_EXPORT char* SATQELMO_API GetPortaSAT(
     const char* numeroSerie, int32_t numeroSessao, const char* codigoAtivacao) {
   try {
-    return ProcuraPortaSAT(TextoOuVazio(numeroSerie), numeroSessao,
+    // The wanted serial number may lie in BufferRetorno (a host that took it
+    // out of an earlier reply), which the first probe overwrites: it is
+    // compared as it was at entry.
+    const std::string procurado = TextoOuVazio(numeroSerie);
+    return ProcuraPortaSAT(procurado.c_str(), numeroSessao,
                            TextoOuVazio(codigoAtivacao));
   } catch (...) {
     return nullptr;

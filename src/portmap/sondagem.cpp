@@ -4,6 +4,7 @@
 
 #include "link/estado_porta.h"
 #include "link/localiza_porta.h"
+#include "link/saida_padrao.h"
 #include "platform/plataforma.h"
 #include "portmap/extrai_numero_serie.h"
 #include "satqelmo.h"
@@ -28,9 +29,8 @@ bool ListaPortasSAT(std::vector<PortaSATListada>& portas) {
 
 bool AbrePortaSondada(AreaMensagemMapa& area, const PortaSATListada& porta) {
   RegistraMensagemMapa(area, "Port found: %s\r\n", porta.nomePorta.c_str());
-  std::printf("Port: %s   Serial number: %s\n", porta.nomePorta.c_str(),
-              porta.numeroSerie.c_str());
-  std::fflush(stdout);
+  EscreveSaidaPadrao("Port: %s   Serial number: %s\n", porta.nomePorta.c_str(),
+                     porta.numeroSerie.c_str());
   // The probe must talk to this port, not to one the host left open.
   if (EstadoPorta.PortaAberta == 1) FechaPorta();
   DefineNomePorta(porta.nomePorta.c_str());

@@ -30,7 +30,7 @@ bool DefineNomeArquivoLog(const char* nome) {
 
 void CarregaConfigLog() {
   if (NomeArquivoLog[0] != '\0') return;
-  std::FILE* arquivo = std::fopen("satqelmo.ini", "rb");
+  std::FILE* arquivo = PlataformaAbreArquivoRegular("satqelmo.ini", "rb");
   if (arquivo == nullptr) return;
   char bytes[kTamanhoConfiguracao];
   std::size_t lidos = std::fread(bytes, 1, sizeof bytes, arquivo);
@@ -75,7 +75,7 @@ std::FILE* AbreEntrada() {
   const HoraLocal hora = PlataformaHoraLocal();
   CarregaConfigLog();
   if (NomeArquivoLog[0] == '\0') return nullptr;
-  std::FILE* arquivo = std::fopen(NomeArquivoLog, "a+");
+  std::FILE* arquivo = PlataformaAbreArquivoRegular(NomeArquivoLog, "a+");
   if (arquivo == nullptr) return nullptr;
   std::fprintf(arquivo, "\n%02d/%02d/%04d %02d:%02d:%02d:%-3d ", hora.dia,
                hora.mes, hora.ano, hora.hora, hora.minuto, hora.segundo,

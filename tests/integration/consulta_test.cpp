@@ -3,13 +3,20 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "ambiente.h"
 
@@ -19,7 +26,35 @@ const std::string kTempoEsgotado =
     "Timeout na comunica\xe7\xe3o com o equipamento.";
 const std::string kFalhaPorta = "Erro ao tentar abrir a porta de comunicacao!!";
 
+using namespace std::chrono_literals;
+
 class ConsultaTeste : public Ambiente {};
+
+// Runs `f` on a thread of its own and tells whether it returned within 10 s.
+// A call held by the FIFO at `fifo` is let go after that (the FIFO opened
+// from this side, drained and closed, over and over), so the suite goes on.
+bool TerminaSemPrender(const std::string& fifo,
+                       const std::function<void()>& f) {
+  std::atomic<bool> terminou{false};
+  std::thread fio([&] {
+    f();
+    terminou = true;
+  });
+  const auto limite = std::chrono::steady_clock::now() + 10s;
+  while (!terminou && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(10ms);
+  const bool aTempo = terminou;
+  while (!terminou) {
+    const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    char bytes[65536];
+    while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
+    }
+    std::this_thread::sleep_for(10ms);
+    if (fd >= 0) close(fd);
+  }
+  fio.join();
+  return aTempo;
+}
 
 TEST_F(ConsultaTeste, ConsultarSATIdaEVoltaComOQuadroExato) {
   auto& sat = Inicia("COM3");
@@ -130,6 +165,37 @@ TEST_F(ConsultaTeste, LogNoFormatoExato) {
   EXPECT_EQ(log.find("12345678"), std::string::npos);
 }
 
+TEST_F(ConsultaTeste, FifoComoSatqelmoIniNaoPrendeOComando) {
+  // Nobody ever writes the FIFO: an open that waited for a writer would hold
+  // the first log entry, before anything is sent.
+  auto& sat = Inicia("COM3");
+  ASSERT_EQ(mkfifo("satqelmo.ini", 0600), 0);
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  std::string resposta;
+  EXPECT_TRUE(TerminaSemPrender("satqelmo.ini",
+                                [&] { resposta = lib_.ConsultarSAT(1); }));
+  EXPECT_EQ(resposta.substr(0, 13), "000001|08000|");
+  EXPECT_EQ(lib_.Codigo(), 0);
+  EXPECT_EQ(sat.NumeroQuadrosRecebidos(), 1u);
+}
+
+TEST_F(ConsultaTeste, FifoSemLeitorComoLogNaoPrendeOComando) {
+  // One entry, the request with its certificate, is far more than a pipe
+  // holds: writing it into a FIFO nobody reads would never end.
+  Inicia("COM3");
+  ASSERT_EQ(mkfifo("sat.log", 0600), 0);
+  lib_.ArquivoLog("sat.log");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  const std::string certificado(256 << 10, 'C');
+  std::string resposta;
+  EXPECT_TRUE(TerminaSemPrender("sat.log", [&] {
+    lib_.ComunicarCertificadoICPBRASIL(1, "12345678", certificado.c_str());
+    resposta = lib_.ConsultarSAT(2);
+  }));
+  EXPECT_EQ(resposta.substr(0, 13), "000002|08000|");
+  EXPECT_EQ(lib_.Codigo(), 0);
+}
+
 TEST_F(ConsultaTeste, DescarregarComAPortaAbertaAFecha) {
   Inicia("COM3");
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
@@ -155,15 +221,46 @@ TEST_F(ConsultaTeste, CloseSerialLiberaAPorta) {
   close(fd);
 }
 
-TEST_F(ConsultaTeste, CaminhoQueNaoCabeNaoAbre) {
-  // The path must fit 64 bytes: a device directory too long for it fails
-  // the open rather than open a cut path.
-  const std::string longo = dev_ + "/" + std::string(60, 'd');
-  ASSERT_EQ(mkdir(longo.c_str(), 0755), 0);
-  setenv("SATQELMO_DEV_DIR", longo.c_str(), 1);
+TEST_F(ConsultaTeste, DiretorioDeDispositivosLongoAbreAPorta) {
+  // Far beyond 64 bytes, well within the system's path length.
+  const std::string sub = std::string(200, 'd') + "/" + std::string(200, 'e');
+  ASSERT_EQ(mkdir((dev_ + "/" + std::string(200, 'd')).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dev_ + "/" + sub).c_str(), 0755), 0);
+  Inicia(sub + "/COM3");
+  setenv("SATQELMO_DEV_DIR", (dev_ + "/" + sub).c_str(), 1);
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
-  lib_.ConsultarSAT(1);
-  EXPECT_EQ(lib_.Codigo(), 1);
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(1)).substr(0, 13), "000001|08000|");
+  EXPECT_EQ(lib_.Codigo(), 0);
+}
+
+TEST_F(ConsultaTeste, CaminhoQueNaoCabeNaoAbreEOLogDizPorque) {
+  // A path of PATH_MAX - 1 characters is tried; one more is not, and the log
+  // says why.
+  lib_.ArquivoLog("sat.log");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  for (std::size_t tamanho :
+       {std::size_t{PATH_MAX - 1}, std::size_t{PATH_MAX}}) {
+    SCOPED_TRACE(tamanho);
+    const std::string diretorio =
+        "/" + std::string(tamanho - std::strlen("//COM3"), 'd');
+    setenv("SATQELMO_DEV_DIR", diretorio.c_str(), 1);
+    std::remove("sat.log");
+    lib_.ConsultarSAT(1);
+    EXPECT_EQ(lib_.Codigo(), 1);
+    const std::string log = LeArquivo("sat.log");
+    const std::string caminho = diretorio + "/COM3";
+    ASSERT_EQ(caminho.size(), tamanho);
+    const std::string linha = "Porta n\xe3o aberta: o caminho passa de " +
+                              std::to_string(PATH_MAX - 1) +
+                              " bytes: " + caminho + "\r\n";
+    if (tamanho < PATH_MAX) {
+      EXPECT_NE(log.find("porta: "), std::string::npos);
+      EXPECT_EQ(log.find(linha), std::string::npos);
+    } else {
+      EXPECT_EQ(log.find("porta: "), std::string::npos);
+      EXPECT_NE(log.find(linha), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // Every fault mode of the simulator against the real library: what the host
 // sees, and that the next command works again.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 
 #include "ambiente.h"
@@ -7,6 +12,7 @@
 namespace {
 
 using satsim::ModoFalha;
+using namespace std::chrono_literals;
 
 struct CasoFalha {
   const char* nome;
@@ -91,6 +97,49 @@ TEST_F(Ambiente, QuadroDeControleLongoDaRespostaVazia) {
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
   lib_.ConsultarSAT(1);
   EXPECT_EQ(lib_.Codigo(), 1);
+}
+
+// A device that has stopped reading: a pty linked at `link` whose master is
+// held open and never read.
+class PtySemLeitor {
+ public:
+  explicit PtySemLeitor(const std::string& link) : link_(link) {
+    mestre_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char nome[128] = {};
+    if (mestre_ < 0 || grantpt(mestre_) != 0 || unlockpt(mestre_) != 0 ||
+        ptsname_r(mestre_, nome, sizeof nome) != 0 ||
+        symlink(nome, link_.c_str()) != 0)
+      ADD_FAILURE() << "no pty";
+  }
+  ~PtySemLeitor() {
+    unlink(link_.c_str());
+    if (mestre_ >= 0) close(mestre_);
+  }
+  PtySemLeitor(const PtySemLeitor&) = delete;
+  PtySemLeitor& operator=(const PtySemLeitor&) = delete;
+
+ private:
+  std::string link_;
+  int mestre_ = -1;
+};
+
+TEST_F(Ambiente, DispositivoQueParouDeLerFalhaAEscritaSemEsperarResposta) {
+  // By the byte rule alone the 30 KB would hold the write 30.5 s; the device
+  // takes no byte once the pty's buffer is full, and the write fails then.
+  PtySemLeitor dispositivo(dev_ + "/COM3");
+  lib_.ArquivoLog("sat.log");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  const std::string codigo(30 << 10, 'c');
+  const auto inicio = std::chrono::steady_clock::now();
+  const std::string resposta =
+      lib_.ConsultarStatusOperacional(1, codigo.c_str());
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s);
+  EXPECT_EQ(lib_.Codigo(), 32769);
+  EXPECT_EQ(resposta,
+            "000001|9999|Erro ao tentar abrir a porta de comunicacao!!");
+  const std::string log = LeArquivo("sat.log");
+  EXPECT_NE(log.find("WriteFile Failed!\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("Request timed out!"), std::string::npos);
 }
 
 }  // namespace

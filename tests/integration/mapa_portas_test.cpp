@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <regex>
@@ -159,6 +160,30 @@ TEST_F(MapaPortas, PortaDoTerceiroFicaNomeadaParaOsComandos) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(lib_.GetPortaSAT("900001002", 7, kCodigo), nullptr);
   testing::internal::GetCapturedStdout();
+}
+
+TEST_F(MapaPortas, SerieProcuradaTiradaDaRespostaAnterior) {
+  Anexa("ttyACM0", "900000001");
+  Anexa("ttyACM1", "900000002");
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(TomaBloco(lib_.GetPortaSAT("900000002", 1, kCodigo)), "ttyACM1");
+  // The host asks the device it found for its state, cuts the serial number
+  // out of the reply in place and looks for it again with that pointer into
+  // the reply buffer, which the first probe overwrites.
+  char* serie =
+      std::strstr(lib_.ConsultarStatusOperacional(2, kCodigo), "|900000002|");
+  ASSERT_NE(serie, nullptr);
+  ++serie;
+  serie[9] = '\0';
+  const std::optional<std::string> porta =
+      TomaBloco(lib_.GetPortaSAT(serie, 3, kCodigo));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(porta, "ttyACM1");
+
+  // The next command goes to the wanted device.
+  EXPECT_EQ(std::string(lib_.ConsultarSAT(4)).substr(0, 13), "000004|08000|");
+  EXPECT_EQ(Sat("900000002").NumeroQuadrosRecebidos(), 4u);
+  EXPECT_EQ(Sat("900000001").NumeroQuadrosRecebidos(), 2u);
 }
 
 TEST_F(MapaPortas, PortaPresaPorOutroProcessoEPulada) {

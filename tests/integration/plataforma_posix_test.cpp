@@ -4,6 +4,8 @@
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -282,17 +284,68 @@ TEST_F(PortaPty, EscritaMaiorQueOBufferCompletaComLeitor) {
   EXPECT_TRUE(recebido == bytes);
 }
 
-TEST_F(PortaPty, EscritaSemLeitorTerminaNoTempoDeEscritaEDescartaOResto) {
-  // Nobody reads the master: the pty's buffer fills and the 200 ms pass. As
-  // on Windows, that is a write with fewer bytes, not a failure; what was
-  // not sent goes, so the next request does not arrive behind it.
+TEST_F(PortaPty, EscritaSemLeitorFalhaNoTempoDeEscritaEDescartaOResto) {
+  // Nobody reads the master: the pty's buffer fills and the 200 ms pass.
+  // That write failed; what was not sent goes, so the next request does not
+  // arrive behind it.
   ASSERT_TRUE(PlataformaConfiguraTempos(porta_, {50, 0, 100, 0, 200}));
   const std::string bytes(4 << 20, 'x');
-  EXPECT_TRUE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
   const std::string chegou = pty_.Le(bytes.size(), 300);
   EXPECT_LT(chegou.size(), bytes.size());
   ASSERT_TRUE(PlataformaEscreve(porta_, "fim", 3));
   EXPECT_EQ(pty_.Le(3), "fim");
+}
+
+// Reads the master a piece at a time, one piece every `pausa`, until it has
+// `n` bytes or nothing comes for a second.
+std::string LeDevagar(Pty& pty, std::size_t n, std::size_t peca,
+                      std::chrono::milliseconds pausa) {
+  std::string lido;
+  while (lido.size() < n) {
+    std::this_thread::sleep_for(pausa);
+    const std::string veio = pty.Le(std::min(peca, n - lido.size()), 1000);
+    if (veio.empty()) break;
+    lido += veio;
+  }
+  return lido;
+}
+
+TEST_F(PortaPty, EscritaParadaFalhaNaConstanteNaoNoTempoDosBytes) {
+  // The core's time-outs give 1 MB a thousand seconds by the byte rule; a
+  // device that takes nothing for the 500 ms constant has stopped.
+  const std::string bytes(1 << 20, 'x');
+  const auto inicio = Relogio::now();
+  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  const auto passado = Relogio::now() - inicio;
+  EXPECT_GE(passado, 500ms);
+  EXPECT_LT(passado, 5 * kBemDepois);
+}
+
+TEST_F(PortaPty, LeitorLentoQueNuncaParaRecebeTudo) {
+  // Much slower than the pty's buffer, never 500 ms without taking a byte.
+  std::string bytes(48 << 10, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 13);
+  std::string recebido;
+  std::thread leitor(
+      [&] { recebido = LeDevagar(pty_, bytes.size(), 2048, 50ms); });
+  EXPECT_TRUE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  leitor.join();
+  EXPECT_TRUE(recebido == bytes);
+}
+
+TEST_F(PortaPty, EscritaQuePassaDoTempoDosBytesFalhaMesmoSemParar) {
+  // The reader never stops, but the 64 KB take far longer than the 300 ms
+  // the time-outs give the whole write.
+  ASSERT_TRUE(PlataformaConfiguraTempos(porta_, {50, 0, 100, 0, 300}));
+  const std::string bytes(64 << 10, 'y');
+  std::string recebido;
+  std::thread leitor(
+      [&] { recebido = LeDevagar(pty_, bytes.size(), 1024, 20ms); });
+  EXPECT_FALSE(PlataformaEscreve(porta_, bytes.data(), bytes.size()));
+  leitor.join();
+  EXPECT_LT(recebido.size(), bytes.size());
 }
 
 TEST_F(PortaPty, PortaPerdidaQuandoOOutroLadoFecha) {
@@ -589,6 +642,78 @@ TEST(Servicos, HoraLocalEmCamposDeCalendario) {
   EXPECT_LE(h.segundo, 60);
   EXPECT_GE(h.milissegundo, 0);
   EXPECT_LE(h.milissegundo, 999);
+}
+
+TEST(Servicos, SoArquivoRegularAbreENadaEspera) {
+  DiretorioTemporario dir;
+  ASSERT_FALSE(dir.Caminho().empty());
+  const std::string arquivo = dir.Caminho() + "/sat.log";
+  const std::string fifo = dir.Caminho() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  // "a+" creates the file and appends; "rb" reads it back.
+  for (const char* texto : {"um", "dois"}) {
+    std::FILE* f = PlataformaAbreArquivoRegular(arquivo.c_str(), "a+");
+    ASSERT_NE(f, nullptr);
+    std::fputs(texto, f);
+    std::fclose(f);
+  }
+  std::FILE* f = PlataformaAbreArquivoRegular(arquivo.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char lido[16] = {};
+  EXPECT_EQ(std::fread(lido, 1, sizeof lido, f), 6u);
+  std::fclose(f);
+  EXPECT_STREQ(lido, "umdois");
+
+  // Nobody is on the FIFO's other end: neither mode may wait for one.
+  for (const std::string& caminho :
+       {fifo, dir.Caminho(), std::string("/dev/null"),
+        dir.Caminho() + "/nada/sat.log"})
+    for (const char* modo : {"rb", "a+"}) {
+      SCOPED_TRACE(caminho + " " + modo);
+      EXPECT_EQ(PlataformaAbreArquivoRegular(caminho.c_str(), modo), nullptr);
+    }
+  EXPECT_EQ(
+      PlataformaAbreArquivoRegular((dir.Caminho() + "/nao").c_str(), "rb"),
+      nullptr);
+  EXPECT_EQ(PlataformaAbreArquivoRegular(nullptr, "rb"), nullptr);
+}
+
+TEST(Servicos, SaidaPadraoFechadaNaoLevantaSIGPIPE) {
+  // Standard output becomes a pipe nobody reads; SIGPIPE keeps its default
+  // action, which would end this process. Nothing is asserted until
+  // standard output is back.
+  void (*acao)(int) = signal(SIGPIPE, SIG_DFL);
+  int canal[2];
+  ASSERT_EQ(pipe(canal), 0);
+  close(canal[0]);
+  std::fflush(stdout);
+  const int antiga = dup(STDOUT_FILENO);
+  dup2(canal[1], STDOUT_FILENO);
+  close(canal[1]);
+
+  PlataformaEscreveSaida("Port: ttyACM0   Serial number: 1\n");
+  sigset_t sigpipe, mascara, pendentes;
+  sigemptyset(&sigpipe);
+  sigaddset(&sigpipe, SIGPIPE);
+  pthread_sigmask(SIG_SETMASK, nullptr, &mascara);
+  const bool bloqueadoDepois = sigismember(&mascara, SIGPIPE) == 1;
+  // A SIGPIPE of the host's own, pending before the write, is left to it.
+  pthread_sigmask(SIG_BLOCK, &sigpipe, nullptr);
+  pthread_kill(pthread_self(), SIGPIPE);
+  PlataformaEscreveSaida("outra\n");
+  sigpending(&pendentes);
+  const bool doHostFicou = sigismember(&pendentes, SIGPIPE) == 1;
+  const timespec zero{0, 0};
+  sigtimedwait(&sigpipe, nullptr, &zero);
+  pthread_sigmask(SIG_UNBLOCK, &sigpipe, nullptr);
+
+  dup2(antiga, STDOUT_FILENO);
+  close(antiga);
+  signal(SIGPIPE, acao);
+  EXPECT_FALSE(bloqueadoDepois);
+  EXPECT_TRUE(doHostFicou);
+  EXPECT_EQ(std::ferror(stdout), 0);
 }
 
 TEST(Servicos, BlocoDoHostVemZeradoELiberaComFree) {

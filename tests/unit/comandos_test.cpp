@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "alocacoes.h"
 #include "encoding/base64.h"
 #include "link/estado_porta.h"
+#include "link/transacao.h"
 #include "nucleo_teste.h"
 #include "satqelmo.h"
 #include "state/buffer_retorno.h"
@@ -162,6 +164,49 @@ TEST_F(ComandosTeste, CapacidadeDoCodigo) {
       const bool cabe = n < c.capacidadeCodigo;
       EXPECT_EQ(Mensagem(), cabe ? "Codigo: " + codigo + ".\nm" : "");
     }
+  }
+}
+
+TEST_F(ComandosTeste, RequisicaoGrandeDemaisRecusadaAntesDeMontada) {
+  struct Caso {
+    const char* nome;
+    std::function<char*(const char*)> chamada;
+    std::string resto;  // the request without the text
+  };
+  const Caso casos[] = {
+      {"ComunicarCertificadoICPBRASIL",
+       [](const char* t) { return ComunicarCertificadoICPBRASIL(1, "cod", t); },
+       "000001|ComunicarCertificadoICPBRASIL|cod|"},
+      {"AssociarAssinatura",
+       [](const char* t) { return AssociarAssinatura(1, "cod", t, "as"); },
+       "000001|AssociarAssinatura|cod||as"},
+      {"TrocarCodigoDeAtivacao",
+       [](const char* t) { return TrocarCodigoDeAtivacao(-5, "c", 1, t, "x"); },
+       "-00005|TrocarCodigoDeAtivacaoSAT|c|1||x"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string texto(kMaximoPayloadRequisicao - c.resto.size(), 't');
+    // The largest request that fits goes out whole.
+    Responde("000001|10000|ok|");
+    c.chamada(texto.c_str());
+    ASSERT_EQ(Requisicao().size(), kMaximoPayloadRequisicao);
+    EXPECT_EQ(StatusErro.codigo, kCodigoSucesso);
+
+    // One byte more is refused before the text is copied, and nothing is
+    // sent.
+    texto += 't';
+    const std::size_t escritos = r().escritos.size();
+    const std::uint8_t sequencia = EstadoPorta.SequenciaQuadro;
+    EXPECT_LT(MaiorAlocacaoDurante([&] { c.chamada(texto.c_str()); }),
+              texto.size() / 2);
+    EXPECT_EQ(r().escritos.size(), escritos);
+    EXPECT_EQ(EstadoPorta.SequenciaQuadro, sequencia);
+    EXPECT_EQ(EstadoPorta.PortaAberta, 1);
+    EXPECT_EQ(StatusErro.codigo, kCodigoFalhaPorta);
+    EXPECT_EQ(Mensagem(), kMensagemRequisicaoGrande);
+    EXPECT_EQ(std::string(BufferRetorno),
+              c.resto.substr(0, 6) + "|9999|" + kMensagemRequisicaoGrande);
   }
 }
 

@@ -427,6 +427,21 @@ TEST_F(MapaTeste, ComparacaoExata) {
   EXPECT_EQ(TomaBloco(Porta("Abc0012", 1, "12345678")), "COM3");
 }
 
+TEST_F(MapaTeste, SerieProcuradaTiradaDaRespostaAnterior) {
+  // The host cuts the serial number out of an earlier reply in place and
+  // passes a pointer into BufferRetorno, where the first probe's reply, of
+  // the same layout, puts another serial number on the same spot.
+  Anexa({Sat("COM3", "111"), Sat("COM4", "222")});
+  AbreSerialSAT(4, 0, 0, 0, 0);
+  char* serie = std::strstr(ConsultarStatusOperacional(1, "12345678"), "|222|");
+  ASSERT_NE(serie, nullptr);
+  ++serie;
+  serie[3] = '\0';
+  EXPECT_EQ(TomaBloco(Porta(serie, 2, "12345678")), "COM4");
+  EXPECT_EQ(consultadas_, (std::vector<std::string>{"COM4", "COM3", "COM4"}));
+  EXPECT_STREQ(EstadoPorta.NomePorta, "COM4");
+}
+
 TEST_F(MapaTeste, TextosNulosSaoVazios) {
   LigaLog();
   Anexa({Sat("COM3", "111"), SatSemSerie("COM4")});

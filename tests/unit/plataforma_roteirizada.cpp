@@ -1,6 +1,9 @@
 #include "plataforma_roteirizada.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -181,3 +184,17 @@ void* PlataformaAlocaZerado(std::size_t n) {
 }
 
 void PlataformaLiberaBloco(void* bloco) { std::free(bloco); }
+
+std::size_t PlataformaTamanhoCaminhoPorta() { return roteiro.tamanhoCaminho; }
+
+// Real files of the test's private directory: the log and "satqelmo.ini".
+std::FILE* PlataformaAbreArquivoRegular(const char* caminho, const char* modo) {
+  struct stat estado;
+  if (stat(caminho, &estado) == 0 && !S_ISREG(estado.st_mode)) return nullptr;
+  return std::fopen(caminho, modo);
+}
+
+void PlataformaEscreveSaida(const char* texto) {
+  std::fputs(texto, stdout);
+  std::fflush(stdout);
+}

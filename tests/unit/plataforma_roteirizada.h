@@ -54,6 +54,9 @@ struct Roteiro {
   bool listaUSBFalha = false;
   std::vector<DispositivoUSB> usb;
 
+  // The room PlataformaTamanhoCaminhoPorta gives a port's path.
+  std::size_t tamanhoCaminho = 64;
+
   // The n-th platform call (counting from 1) fails; from then on when
   // `falhaPersistente`.
   std::optional<int> falhaNaChamada;

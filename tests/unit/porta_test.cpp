@@ -100,6 +100,26 @@ TEST_F(PortaTeste, AbrirCOM3RegistraOCaminhoEConfigura) {
                                       "esvazia", "tempos"}));
 }
 
+TEST_F(PortaTeste, CaminhoQueNaoCabeNaoEAbertoEDizPorque) {
+  // Room for "\\.\COM3" and its terminator, not one byte more.
+  LigaLog();
+  r().tamanhoCaminho = 9;
+  r().portasExistentes.insert("\\\\.\\COM12");
+  AbreSerialSAT(3, 0, 0, 0, 0);
+  EXPECT_EQ(AbrePortaSerial(), 1);
+  FechaPorta();
+  r().chamadas.clear();
+
+  AbreSerialSAT(12, 0, 0, 0, 0);
+  EXPECT_EQ(AbrePortaSerial(), 0);
+  EXPECT_EQ(StatusErro.codigo, 1);
+  EXPECT_EQ(StatusErro.mensagem, kFalhaPorta);
+  EXPECT_TRUE(r().chamadas.empty());
+  EXPECT_EQ(
+      Log().back(),
+      "Porta n\xe3o aberta: o caminho passa de 8 bytes: \\\\.\\COM12\r\n");
+}
+
 TEST_F(PortaTeste, PassosDeConfiguracaoQueFalhamSoSaoLogados) {
   LigaLog();
   r().falhas = {"linha", "descarta", "esvazia", "tempos"};

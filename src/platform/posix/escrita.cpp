@@ -1,10 +1,12 @@
-// Writes bounded by the write time-out: n times the multiplier plus the
-// constant, in ms (no bound when both are 0); and whether the device behind
-// a port is gone.
+// Writes bounded by the write time-outs: the whole write by n times the
+// multiplier plus the constant, and each wait for room by the constant, in
+// ms (no bound when they are 0); and whether the device behind a port is
+// gone.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/plataforma.h"
@@ -19,9 +21,11 @@ bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
   if (origem == nullptr) return false;
   const RegistroPorta registro = RegistroDaPorta(fd);
   const TemposPorta& t = registro.tempos;
-  const std::int64_t prazo =
-      PrazoDepois(AgoraMonotonico(), std::uint64_t{t.multiplicadorEscrita} * n +
-                                         t.constanteEscrita);
+  const std::int64_t inicio = AgoraMonotonico();
+  const std::int64_t prazo = PrazoDepois(
+      inicio, std::uint64_t{t.multiplicadorEscrita} * n + t.constanteEscrita);
+  // A device that takes no byte for the write constant has stopped reading.
+  std::int64_t prazoParado = PrazoDepois(inicio, t.constanteEscrita);
 
   SemBloqueio modo(fd, registro.semBloqueio);
   const auto* p = static_cast<const unsigned char*>(origem);
@@ -30,23 +34,23 @@ bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
     const ssize_t k = write(fd, p + escritos, n - escritos);
     if (k > 0) {
       escritos += static_cast<std::uint32_t>(k);
+      prazoParado = PrazoDepois(AgoraMonotonico(), t.constanteEscrita);
       continue;
     }
     if (k < 0 && errno == EINTR) continue;
     if (k < 0 && errno != EAGAIN) return false;
-    // The driver's buffer is full: wait for room until the deadline. A write
-    // that times out has still succeeded, with fewer bytes, as on Windows;
-    // what was not sent is discarded rather than left to reach the device
-    // in front of the next request.
+    // The driver's buffer is full: wait for room until a deadline. A write
+    // that times out has failed; what was not sent is discarded rather than
+    // left to reach the device in front of the next request.
     const std::int64_t agora = AgoraMonotonico();
-    if (agora >= prazo) {
+    const std::int64_t ate = std::min(prazo, prazoParado);
+    if (agora >= ate) {
       tcflush(fd, TCOFLUSH);
-      return true;
+      return false;
     }
-    const timespec espera = EsperaAte(prazo, agora);
+    const timespec espera = EsperaAte(ate, agora);
     pollfd pfd{fd, POLLOUT, 0};
-    const int r =
-        ppoll(&pfd, 1, prazo == kSemPrazo ? nullptr : &espera, nullptr);
+    const int r = ppoll(&pfd, 1, ate == kSemPrazo ? nullptr : &espera, nullptr);
     if (r < 0 && errno != EINTR) return false;
     if (r > 0 && !(pfd.revents & POLLOUT) &&
         (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)))

@@ -21,6 +21,10 @@ const char* PlataformaPrefixoPorta() {
   return prefixo;
 }
 
+static_assert(PATH_MAX <= kTamanhoMaximoCaminhoPorta);
+
+std::size_t PlataformaTamanhoCaminhoPorta() { return PATH_MAX; }
+
 PortaSerial PlataformaAbrePorta(const char* caminho) {
   if (caminho == nullptr) return kSemPorta;
   // Non-blocking, so that a modem line without carrier cannot hold the open;

@@ -1,5 +1,7 @@
 // Moving bytes over an open COM port: discard, flush, read, write, and the
 // modem lines.
+#include <algorithm>
+
 #include "platform/win32/windows_porta.h"
 
 bool PlataformaDescartaEntrada(PortaSerial porta) {
@@ -7,6 +9,9 @@ bool PlataformaDescartaEntrada(PortaSerial porta) {
 }
 
 namespace {
+
+// The largest piece of one WriteFile: about a second of the write time-out.
+constexpr std::uint32_t kPecaEscrita = 1024;
 
 // The error of the last failed read or write, kept for
 // PlataformaPortaPerdida: the library uses one port at a time, from one
@@ -51,13 +56,25 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
 }
 
 bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
-  // A write the time-out ends succeeds with fewer bytes written.
-  DWORD escritos = 0;
-  if (!WriteFile(HandleDe(porta), origem, n, &escritos, nullptr)) {
-    ultimoErro = GetLastError();
-    return false;
-  }
-  ultimoErro = ERROR_SUCCESS;
+  // In pieces, each one synchronous WriteFile under the port's time-outs
+  // (the multiplier times the piece plus the constant): a device that stops
+  // taking bytes ends the write within one piece's time-out, not the whole
+  // frame's. A piece the time-out ended short (WriteFile succeeds with fewer
+  // bytes written) ends the write as a failure, and the rest of the frame
+  // is never handed to the driver.
+  const auto* p = static_cast<const unsigned char*>(origem);
+  std::uint32_t escritos = 0;
+  do {
+    const DWORD peca = std::min(n - escritos, kPecaEscrita);
+    DWORD feitos = 0;
+    if (!WriteFile(HandleDe(porta), p + escritos, peca, &feitos, nullptr)) {
+      ultimoErro = GetLastError();
+      return false;
+    }
+    ultimoErro = ERROR_SUCCESS;
+    if (feitos != peca) return false;
+    escritos += feitos;
+  } while (escritos < n);
   return true;
 }
 
