@@ -16,7 +16,11 @@
  *   32768  no reply within the command's time limit; also a frame that
  *          declares no payload, a frame that never completes, a device that
  *          went away
- *   32769  the request could not be written to the port
+ *   32769  the request could not be written whole: the write failed, or the
+ *          device stopped taking bytes (none for 500 ms, or the request took
+ *          longer than 1 ms per byte plus 500 ms; on Windows it goes in
+ *          pieces of 1024 bytes, each within that rule). The rest is
+ *          discarded, the port is closed and no reply is waited for.
  *
  * Time limits. Each command has its own, given beside it. The wait starts
  * when the request has been written and lasts the limit's whole seconds
@@ -67,7 +71,8 @@
  * its port; it writes "Port: <port>   Serial number: <serial>\n" on the
  * process's standard output, as the port map does for each SAT it probes. A
  * host that uses its standard output for its own data must expect these
- * lines.
+ * lines. A failed write of them is ignored, and on Linux raises no SIGPIPE in
+ * the host (a closed standard output does not end the process).
  *
  * Each reply has the field layout of its command, noted beside each export;
  * a failure has the three fields above. Code page: the library's own
@@ -79,6 +84,10 @@
  * Base64ToAscii holds the document decoded by the last sale, cancellation,
  * log extraction or last-fiscal-session query (each replaces or clears it);
  * the other commands leave it as it is.
+ *
+ * A port's path is the device directory, '/' and the port name on Linux
+ * (up to PATH_MAX - 1 characters), "\\.\" and the name on Windows (up to 63);
+ * a longer one is not opened (code 1) and the log says why.
  *
  * A null text argument is taken as an empty text.
  */
@@ -133,7 +142,10 @@ SATQELMO_EXPORT char* SATQELMO_API CodigoErro(char* destino);
 
 /* Names the diagnostic log file (at most 99 characters); an empty name hands
  * control back to "satqelmo.ini" in the current directory. A longer name is
- * refused and the log keeps its state. Lock. */
+ * refused and the log keeps its state. The log file and "satqelmo.ini" are
+ * used only when they are regular files: a FIFO, a device or a directory of
+ * that name is never opened, and nothing waits on it (a log so named writes
+ * nothing). Lock. */
 SATQELMO_EXPORT void SATQELMO_API ArquivoLog(const char* nome);
 
 /* Asks whether the SAT is in operation. 5 fields:
@@ -185,7 +197,11 @@ SATQELMO_EXPORT char* SATQELMO_API EnviarDadosVenda(int32_t numeroSessao,
  * exchange CodigoErro's message is "Codigo: <EEEEE>.\n<third field>" unless
  * noted otherwise (a result code longer than 27 characters, or 279 where
  * noted, composes no message); after a transport failure it keeps the
- * transport's message. None of them touches Base64ToAscii unless noted. Each
+ * transport's message. A command whose request would not fit a frame (its
+ * arguments together about 1.5 MiB) is refused by its size before anything
+ * is built or sent: code 1, "Requisi\xe7\xe3o maior que o tamanho m\xe1ximo de
+ * um quadro.", reply "<session>|9999|<message>"; the port stays as it was.
+ * None of them touches Base64ToAscii unless noted. Each
  * holds the lock. Activation codes, and the new code and its confirmation,
  * never reach the log or the trace: they show as "********". */
 
@@ -328,6 +344,8 @@ SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
  * (letter case and leading zeros count), in a new zero-filled block of the
  * name's length plus one; null when no SAT matches. An empty `numeroSerie`
  * matches the first SAT whose status reply carries an empty serial number.
+ * The wanted serial number is copied at entry: it may point into the reply
+ * buffer (a field cut out of an earlier reply), which the probes overwrite.
  * Every probe uses `numeroSessao`. The walk stops at the match. The reply
  * buffer afterwards holds the last probe's status reply. */
 SATQELMO_EXPORT char* SATQELMO_API GetPortaSAT(const char* numeroSerie,
