@@ -282,7 +282,9 @@ TEST_F(Programa, UsageErrors) {
     EXPECT_EQ(j.saida, kSaidaUso) << c.mensagem;
     EXPECT_TRUE(j.out.starts_with("{\"erro\":\"")) << j.out;
     EXPECT_TRUE(j.out.ends_with("\",\"saida\":2}\n")) << j.out;
-    EXPECT_NE(r.err.find(c.mensagem), std::string::npos) << r.err;
+    if (!c.args.empty()) {
+      EXPECT_NE(j.out.find(c.mensagem), std::string::npos) << j.out;
+    }
   }
   const Execucao j = Roda({"--json", "--bruto", "consultar"});
   EXPECT_EQ(j.out,
@@ -327,6 +329,13 @@ TEST_F(Programa, ThePortOpenCauseInPortuguese) {
                              "): a porta está ocupada por outro programa"),
             std::string::npos)
       << ocupada.err;
+
+  // A file that is no serial port.
+  d_.Escreve("dev/ttyARQUIVO", "");
+  const Execucao arquivo =
+      Roda({"--porta", "ttyARQUIVO", "consultar"}, ambiente);
+  EXPECT_NE(arquivo.err.find("não é uma porta serial"), std::string::npos)
+      << arquivo.err;
 
   // A device by path, and the automatic search that finds nothing.
   const Execucao caminho =

@@ -43,8 +43,10 @@ std::string CausaFalhaPorta(const std::string& caminho) {
         return MensagemErroSistema(errno);
     }
   }
+  const bool terminal = isatty(fd) == 1;
   const bool ocupada = flock(fd, LOCK_EX | LOCK_NB) != 0;
   close(fd);
+  if (!terminal) return "não é uma porta serial (nem um terminal)";
   return ocupada ? "a porta está ocupada por outro programa" : "";
 }
 
