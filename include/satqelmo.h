@@ -94,6 +94,12 @@
 #ifndef SATQELMO_H
 #define SATQELMO_H
 
+/* The library's version. The build takes its version from these lines. */
+#define SATQELMO_VERSAO_MAIOR 0
+#define SATQELMO_VERSAO_MENOR 1
+#define SATQELMO_VERSAO_REVISAO 0
+#define SATQELMO_VERSAO "0.1.0"
+
 #include <stdint.h>
 
 /* Windows hosts call the callee-pops convention; elsewhere the C one. */

@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,29 +70,85 @@ std::vector<std::string> DiretorioTeste::Lista(
   return nomes;
 }
 
+namespace {
+
+struct Preparado {
+  std::vector<std::string> variaveis, args;
+  std::vector<char*> envp, argv;
+};
+
+// Everything the child needs, made before the fork: after it, only calls
+// that are safe in a copy of a threaded process.
+void Prepara(const std::vector<std::string>& argumentos,
+             const std::vector<std::pair<std::string, std::string>>& ambiente,
+             const std::string& tmp, Preparado* p) {
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "SATQELMO_", 9) != 0 &&
+        (tmp.empty() || std::strncmp(*e, "TMPDIR=", 7) != 0))
+      p->variaveis.emplace_back(*e);
+  for (const auto& [nome, valor] : ambiente)
+    p->variaveis.push_back(nome + "=" + valor);
+  if (!tmp.empty()) p->variaveis.push_back("TMPDIR=" + tmp);
+  for (std::string& v : p->variaveis) p->envp.push_back(v.data());
+  p->envp.push_back(nullptr);
+  p->args = {SATCTL_PROGRAMA};
+  p->args.insert(p->args.end(), argumentos.begin(), argumentos.end());
+  for (std::string& a : p->args) p->argv.push_back(a.data());
+  p->argv.push_back(nullptr);
+}
+
+int Estado(int estado) {
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+}
+
+}  // namespace
+
+Execucao ExecutaNoTerminal(
+    const std::vector<std::string>& argumentos, const std::string& diretorio,
+    const std::vector<std::pair<std::string, std::string>>& ambiente,
+    const std::string& tmp,
+    const std::function<std::string(const std::string&)>& responde) {
+  Preparado p;
+  Prepara(argumentos, ambiente, tmp, &p);
+  int mestre = -1;
+  const pid_t pid = forkpty(&mestre, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    if (chdir(diretorio.c_str()) != 0) _exit(126);
+    execve(p.argv[0], p.argv.data(), p.envp.data());
+    _exit(127);
+  }
+  Execucao r;
+  if (pid < 0) return r;
+  // A generous bound that only keeps a broken run from hanging.
+  for (int voltas = 0; voltas < 300; ++voltas) {
+    struct pollfd f = {mestre, POLLIN, 0};
+    if (poll(&f, 1, 100) > 0) {
+      char bloco[4096];
+      const ssize_t n = read(mestre, bloco, sizeof bloco);
+      if (n <= 0) break;  // EIO: the child closed the terminal
+      r.out.append(bloco, static_cast<std::size_t>(n));
+      const std::string digitado = responde(r.out);
+      if (!digitado.empty() &&
+          write(mestre, digitado.data(), digitado.size()) < 0)
+        break;
+    }
+  }
+  int estado = 0;
+  if (waitpid(pid, &estado, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &estado, 0);
+  }
+  r.saida = Estado(estado);
+  close(mestre);
+  return r;
+}
+
 Execucao ExecutaSatctl(
     const std::vector<std::string>& argumentos, const std::string& diretorio,
     const std::vector<std::pair<std::string, std::string>>& ambiente,
     const std::string& tmp) {
-  // Everything the child needs is made before the fork: after it, only
-  // calls that are safe in a copy of a threaded process.
-  std::vector<std::string> variaveis;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::strncmp(*e, "SATQELMO_", 9) != 0 &&
-        (tmp.empty() || std::strncmp(*e, "TMPDIR=", 7) != 0))
-      variaveis.emplace_back(*e);
-  for (const auto& [nome, valor] : ambiente)
-    variaveis.push_back(nome + "=" + valor);
-  if (!tmp.empty()) variaveis.push_back("TMPDIR=" + tmp);
-  std::vector<char*> envp;
-  for (std::string& v : variaveis) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args = {SATCTL_PROGRAMA};
-  args.insert(args.end(), argumentos.begin(), argumentos.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
+  Preparado p;
+  Prepara(argumentos, ambiente, tmp, &p);
   const std::string saida = diretorio + "/.satctl_out";
   const std::string erro = diretorio + "/.satctl_err";
   const pid_t pid = fork();
@@ -102,13 +161,13 @@ Execucao ExecutaSatctl(
     dup2(nada, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    execve(argv[0], argv.data(), envp.data());
+    execve(p.argv[0], p.argv.data(), p.envp.data());
     _exit(127);
   }
   Execucao r;
   int estado = 0;
   if (pid < 0 || waitpid(pid, &estado, 0) != pid) return r;
-  r.saida = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+  r.saida = Estado(estado);
   r.out = LeArquivo(saida);
   r.err = LeArquivo(erro);
   std::remove(saida.c_str());

@@ -1,6 +1,7 @@
 // Running the satctl program from a test, in a private directory.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,3 +39,13 @@ Execucao ExecutaSatctl(
     const std::vector<std::string>& argumentos, const std::string& diretorio,
     const std::vector<std::pair<std::string, std::string>>& ambiente = {},
     const std::string& tmp = "");
+
+// As ExecutaSatctl, with standard input, output and error on a new
+// terminal (a pty): `responde` gets the terminal's output so far each time
+// more arrives and returns what to type next (empty: nothing yet). The
+// terminal's whole output lands in `out`.
+Execucao ExecutaNoTerminal(
+    const std::vector<std::string>& argumentos, const std::string& diretorio,
+    const std::vector<std::pair<std::string, std::string>>& ambiente,
+    const std::string& tmp,
+    const std::function<std::string(const std::string&)>& responde);

@@ -56,8 +56,6 @@ TEST(Comandos, OlderSpellingsRunTheNewCommands) {
       {"consultar-sat", 0, "consultar", false},
       {"status-operacional", 1, "status", true},
       {"enviar-venda", 2, "venda", true},
-      // sessao without a number: a fresh session number, as before.
-      {"sessao", 0, "gera-sessao", false},
       {"sessao", 1, "sessao", false},
   };
   for (const auto& c : casos) {
@@ -78,6 +76,8 @@ TEST(Comandos, WrongArgumentCountOrUnknownNameSaysSo) {
       {"venda", 0, "uso: satctl venda ARQUIVO"},
       {"cancelar", 1, "uso: satctl cancelar CHAVE ARQUIVO"},
       {"sessao", 2, "uso: satctl sessao N"},
+      // Without its number, sessao is a usage error (gera-sessao draws one).
+      {"sessao", 0, "uso: satctl sessao N"},
       {"consultar", 1, "uso: satctl consultar"},
       {"enviar-venda", 1, "uso: satctl enviar-venda CODIGO ARQUIVO"},
       {"vender", 1, "comando desconhecido: vender"},

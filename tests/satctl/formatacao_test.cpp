@@ -51,6 +51,34 @@ TEST(Formatacao, TransportFailureByTheErrorReplysNames) {
             "comunica\u00e7\u00e3o com o equipamento.\"}\n");
 }
 
+TEST(Formatacao, TheOperationStateByName) {
+  const struct {
+    std::string estado, mostrado;
+  } casos[] = {
+      {"0", "0 (desbloqueado)"},
+      {"2", "2 (bloqueado pelo contribuinte)"},
+      {"4", "4 (bloqueado para desbloqueio pela SEFAZ)"},
+      // A state the layout does not name stays as it came.
+      {"7", "7"},
+      {"12", "12"},
+  };
+  for (const auto& c : casos) {
+    Resultado r;
+    r.campos = {{"ESTADO_OPERACAO", c.estado}};
+    EXPECT_EQ(FormataNomes(r), "ESTADO_OPERACAO: " + c.mostrado + "\n");
+    // JSON keeps the number alone, for scripts.
+    EXPECT_EQ(FormataJson(r), "{\"ESTADO_OPERACAO\":\"" + c.estado + "\"}\n");
+  }
+}
+
+TEST(Formatacao, UsageErrorAsAJsonObject) {
+  EXPECT_EQ(FormataErroJson("uso: satctl \"venda\" ARQUIVO\\\n", 2),
+            "{\"erro\":\"uso: satctl \\\"venda\\\" ARQUIVO\\\\\\u000a\","
+            "\"saida\":2}\n");
+  EXPECT_EQ(FormataErroJson("n\u00e3o combinam", 2),
+            "{\"erro\":\"n\u00e3o combinam\",\"saida\":2}\n");
+}
+
 TEST(Formatacao, EmptyMessageAndTrailingLineFeed) {
   Resultado r = Consulta();
   r.mensagemErro = "";

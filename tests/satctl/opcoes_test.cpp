@@ -79,8 +79,10 @@ TEST(Opcoes, RefusedWithAMessage) {
       {{"--opcao", "0"}, "valor inválido para --opcao: 0"},
       {{"--cnpj", "61A"}, "valor inválido para --cnpj: 61A"},
       {{"--sim-serie", "9a"}, "valor inválido para --sim-serie: 9a"},
+      // ArquivoLog's bound, said as such.
       {{"--log", std::string(100, 'l')},
-       "valor inválido para --log: " + std::string(100, 'l')},
+       "--log: o nome tem 100 caracteres; a biblioteca aceita até 99 (dê um "
+       "caminho mais curto, relativo ao diretório atual)"},
       {{"--bruto", "--json"}, "--bruto e --json não combinam"},
       {{"--json=sim"}, "a opção --json não leva valor"},
       // A secret is never repeated in a message.
@@ -92,6 +94,19 @@ TEST(Opcoes, RefusedWithAMessage) {
     EXPECT_FALSE(Le(c.args, &o, &erro)) << c.args[0];
     EXPECT_EQ(erro, c.mensagem);
   }
+}
+
+TEST(Opcoes, JsonAskedForEvenWhenTheOptionsCannotBeRead) {
+  const struct {
+    std::vector<std::string> args;
+    bool json;
+  } casos[] = {
+      {{"--json", "--porto", "3"}, true},
+      {{"consultar", "--bruto", "--json"}, true},
+      {{"consultar"}, false},
+      {{"--", "--json"}, false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(PedeJson(c.args), c.json);
 }
 
 TEST(Opcoes, CheckedAgainstTheCommand) {

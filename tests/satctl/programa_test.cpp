@@ -1,9 +1,15 @@
 // The satctl program run as a technician runs it: against its embedded
 // simulator, and against simulated SATs on ptys reached by port name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +20,6 @@
 #include "diretorio_privado.h"
 #include "mapa_portas.h"
 #include "sim/simulador.h"
-#include "venda_exemplo.h"
 
 namespace satctl {
 namespace {
@@ -35,9 +40,17 @@ std::string Valor(const std::string& saida, const std::string& rotulo) {
   return "(ausente)";
 }
 
+// A file of examples/.
+std::string Exemplo(const std::string& nome) {
+  std::ifstream f(std::string(SATCTL_EXEMPLOS) + "/" + nome, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
 class Programa : public ::testing::Test {
  protected:
-  void SetUp() override { d_.Escreve("venda.xml", VendaExemplo(2)); }
+  void SetUp() override { d_.Escreve("venda.xml", Exemplo("venda.xml")); }
 
   // Each run leaves nothing behind in its temporary directory.
   Execucao Roda(
@@ -111,11 +124,96 @@ TEST_F(Programa, SimVendaWritesTheAuthorisedCfe) {
             std::string::npos)
       << recusada.err;
   EXPECT_EQ(d_.Le("nada.xml"), "");
+}
 
-  const Execucao semPasta = Roda(
-      {"--sim", "venda", "venda.xml", "-o", d_.Dentro("falta/recibo.xml")});
-  EXPECT_EQ(semPasta.saida, kSaidaLocal);
-  EXPECT_EQ(Valor(semPasta.out, "CodigoErro"), "0");
+TEST_F(Programa, SoldButTheFileNotWrittenKeepsTheDocumentAndSaysSo) {
+  // /dev/full opens, and refuses the bytes: the check before the sale
+  // passes, the write after it fails.
+  DiretorioTeste resgate;
+  const Execucao r =
+      ExecutaSatctl({"--sim", "venda", "venda.xml", "-o", "/dev/full"},
+                    d_.Caminho(), {}, resgate.Caminho());
+  EXPECT_EQ(r.saida, kSaidaNaoGravado) << r.err;
+  // The reply whole on standard output, the document in a file of its own.
+  EXPECT_EQ(Valor(r.out, "EEEEE"), "06000") << r.out;
+  EXPECT_NE(r.err.find("/dev/full: não há espaço no dispositivo"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("o documento NÃO foi gravado em /dev/full; está em " +
+                       resgate.Caminho() + "/satctl-"),
+            std::string::npos)
+      << r.err;
+  ASSERT_EQ(resgate.Lista().size(), 1u);
+  const std::string cfe = resgate.Le(resgate.Lista().front());
+  EXPECT_TRUE(cfe.starts_with("<?xml")) << cfe.substr(0, 100);
+  EXPECT_NE(cfe.find("</CFe>"), std::string::npos);
+}
+
+TEST_F(Programa, OutputPathsCheckedBeforeAnythingIsSent) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM5");
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  const std::vector<std::pair<std::string, std::string>> ambiente = {
+      {"SATQELMO_DEV_DIR", d_.Dentro("dev")}, {"SATQELMO_CODIGO", "12345678"}};
+  const struct {
+    std::vector<std::string> args;
+    std::string mensagem;
+  } casos[] = {
+      {{"-o", "falta/recibo.xml"},
+       "falta/recibo.xml: arquivo ou diretório não existe"},
+      {{"-o", "dev"}, "dev: é um diretório"},
+      {{"--log", "falta/log.txt"},
+       "falta/log.txt: arquivo ou diretório não existe"},
+  };
+  for (const auto& caso : casos) {
+    std::vector<std::string> args = {"--porta", "5", "venda", "venda.xml"};
+    args.insert(args.end(), caso.args.begin(), caso.args.end());
+    const Execucao r = Roda(args, ambiente);
+    EXPECT_EQ(r.saida, kSaidaLocal) << caso.mensagem;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(caso.mensagem), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(d_.Lista("falta").empty());
+  // Nothing reached the SAT: it has no fiscal session.
+  const Execucao ultima = Roda({"--porta", "5", "ultima-sessao"}, ambiente);
+  EXPECT_EQ(Valor(ultima.out, "EEEEE"), "19003") << ultima.out;
+}
+
+TEST_F(Programa, SaleAndCancellationFromTheExamples) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM6");
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  const std::vector<std::pair<std::string, std::string>> ambiente = {
+      {"SATQELMO_DEV_DIR", d_.Dentro("dev")}, {"SATQELMO_CODIGO", "12345678"}};
+  const std::string exemplos = SATCTL_EXEMPLOS;
+  const Execucao venda = Roda(
+      {"--porta", "6", "venda", exemplos + "/venda.xml", "-o", "recibo.xml"},
+      ambiente);
+  ASSERT_EQ(venda.saida, kSaidaSucesso) << venda.out << venda.err;
+  const std::string chave = Valor(venda.out, "chaveConsulta");
+  ASSERT_EQ(chave.size(), 47u) << venda.out;
+
+  // The sample names a placeholder key: the sale's goes in its place.
+  std::string cancelamento = Exemplo("cancelamento.xml");
+  const std::size_t ch = cancelamento.find("chCanc=\"") + 8;
+  ASSERT_NE(ch, std::string::npos + 8);
+  cancelamento.replace(ch, 47, chave);
+  d_.Escreve("cancelamento.xml", cancelamento);
+  const Execucao canc = Roda({"--porta", "6", "cancelar", chave,
+                              "cancelamento.xml", "-o", "cancelado.xml"},
+                             ambiente);
+  EXPECT_EQ(canc.saida, kSaidaSucesso) << canc.out << canc.err;
+  EXPECT_EQ(Valor(canc.out, "EEEEE"), "07000");
+  const std::string cfeCanc = d_.Le("cancelado.xml");
+  EXPECT_NE(cfeCanc.find("chCanc=\"" + chave + "\""), std::string::npos)
+      << cfeCanc;
+  EXPECT_NE(cfeCanc.find("</CFeCanc>"), std::string::npos);
 }
 
 TEST_F(Programa, OlderSpellingsStillWork) {
@@ -126,10 +224,23 @@ TEST_F(Programa, OlderSpellingsStillWork) {
             kSaidaDispositivo);
   EXPECT_EQ(Roda({"--sim", "enviar-venda", "12345678", "venda.xml"}).saida,
             kSaidaSucesso);
-  const Execucao sessao = Roda({"--bruto", "sessao"});
+  const Execucao sessao = Roda({"--bruto", "gera-sessao"});
   EXPECT_EQ(sessao.saida, kSaidaSucesso);
   EXPECT_EQ(sessao.out.find_first_not_of("0123456789"), sessao.out.size() - 1)
       << sessao.out;
+}
+
+TEST_F(Programa, EachRunDrawsItsOwnSessionNumber) {
+  std::set<std::string> sessoes;
+  for (int i = 0; i < 3; ++i) {
+    const Execucao r = Roda({"--sim", "consultar"});
+    ASSERT_EQ(r.saida, kSaidaSucesso) << r.err;
+    const std::string n = Valor(r.out, "numeroSessao");
+    EXPECT_EQ(n.size(), 6u) << n;
+    EXPECT_NE(n, "000000");
+    sessoes.insert(n);
+  }
+  EXPECT_EQ(sessoes.size(), 3u);
 }
 
 TEST_F(Programa, UsageErrors) {
@@ -143,7 +254,11 @@ TEST_F(Programa, UsageErrors) {
       {{"venda"}, "uso: satctl venda ARQUIVO"},
       {{"--bruto", "--json", "consultar"},
        "--bruto e --json n\u00e3o combinam"},
-      {{"--sim", "venda", "falta.xml"}, "falta.xml: "},
+      {{"--sim", "venda", "falta.xml"},
+       "falta.xml: arquivo ou diretório não existe"},
+      {{"--sim", "venda", "."}, ".: é um diretório"},
+      // With no number, sessao is not gera-sessao.
+      {{"--sim", "sessao"}, "uso: satctl sessao N"},
       {{"--sim", "venda", "zero.xml"}, "zero.xml: cont\u00e9m um byte zero"},
       {{"--sim", "status", "-o", "x"}, "n\u00e3o se aplica a status"},
       {{"--sim", "sessao", "1000000"},
@@ -158,8 +273,22 @@ TEST_F(Programa, UsageErrors) {
     const Execucao r = Roda(c.args);
     EXPECT_EQ(r.saida, kSaidaUso) << c.mensagem;
     EXPECT_NE(r.err.find(c.mensagem), std::string::npos) << r.err;
+    if (c.args.size() == 3 && c.args[1] == "--json") continue;
     EXPECT_EQ(r.out, "");
+    // With --json, the same error as one JSON object on standard output.
+    std::vector<std::string> json = {"--json"};
+    json.insert(json.end(), c.args.begin(), c.args.end());
+    const Execucao j = Roda(json);
+    EXPECT_EQ(j.saida, kSaidaUso) << c.mensagem;
+    EXPECT_TRUE(j.out.starts_with("{\"erro\":\"")) << j.out;
+    EXPECT_TRUE(j.out.ends_with("\",\"saida\":2}\n")) << j.out;
+    if (!c.args.empty()) {
+      EXPECT_NE(j.out.find(c.mensagem), std::string::npos) << j.out;
+    }
   }
+  const Execucao j = Roda({"--json", "--bruto", "consultar"});
+  EXPECT_EQ(j.out,
+            "{\"erro\":\"--bruto e --json não combinam\",\"saida\":2}\n");
 }
 
 TEST_F(Programa, TransportFailureWhenThePortCannotBeOpened) {
@@ -168,6 +297,67 @@ TEST_F(Programa, TransportFailureWhenThePortCannotBeOpened) {
   EXPECT_EQ(r.saida, kSaidaTransporte);
   EXPECT_EQ(Valor(r.out, "EEEEE"), "9999") << r.out;
   EXPECT_EQ(Valor(r.out, "CodigoErro"), "1");
+  // The library's message stays; satctl adds the port and the cause.
+  EXPECT_EQ(Valor(r.out, "mensagemErro"),
+            "Erro ao tentar abrir a porta de comunicacao!!");
+  EXPECT_NE(r.err.find("satctl: não abriu a porta COM7 (" + d_.Caminho() +
+                       "/COM7): a porta não existe"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(Programa, ThePortOpenCauseInPortuguese) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(d_.Dentro("sys").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM5");
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  const std::vector<std::pair<std::string, std::string>> ambiente = {
+      {"SATQELMO_DEV_DIR", d_.Dentro("dev")},
+      {"SATQELMO_SYSFS_ROOT", d_.Dentro("sys")}};
+
+  // Another program holds the port, as the library holds it.
+  const int outro = open(c.link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(outro, 0);
+  ASSERT_EQ(flock(outro, LOCK_EX | LOCK_NB), 0);
+  const Execucao ocupada = Roda({"--porta", "COM5", "consultar"}, ambiente);
+  close(outro);
+  EXPECT_EQ(ocupada.saida, kSaidaTransporte);
+  EXPECT_NE(ocupada.err.find("não abriu a porta COM5 (" + c.link +
+                             "): a porta está ocupada por outro programa"),
+            std::string::npos)
+      << ocupada.err;
+
+  // A file that is no serial port.
+  d_.Escreve("dev/ttyARQUIVO", "");
+  const Execucao arquivo =
+      Roda({"--porta", "ttyARQUIVO", "consultar"}, ambiente);
+  EXPECT_NE(arquivo.err.find("não é uma porta serial"), std::string::npos)
+      << arquivo.err;
+
+  // A device by path, and the automatic search that finds nothing.
+  const Execucao caminho =
+      Roda({"--porta", d_.Dentro("dev/ttyNADA"), "consultar"}, ambiente);
+  EXPECT_NE(caminho.err.find("não abriu a porta " + d_.Dentro("dev/ttyNADA") +
+                             ": a porta não existe"),
+            std::string::npos)
+      << caminho.err;
+  const Execucao busca = Roda({"consultar"}, ambiente);
+  EXPECT_NE(busca.err.find("a busca automática não achou nenhum SAT"),
+            std::string::npos)
+      << busca.err;
+
+  // Permission denied names the group (root opens anything).
+  if (geteuid() == 0) return;
+  d_.Escreve("dev/COM8", "");
+  ASSERT_EQ(chmod(d_.Dentro("dev/COM8").c_str(), 0), 0);
+  const Execucao negada = Roda({"--porta", "8", "consultar"}, ambiente);
+  EXPECT_NE(negada.err.find("permissão negada: o usuário precisa do grupo "
+                            "dialout"),
+            std::string::npos)
+      << negada.err;
 }
 
 TEST_F(Programa, PortsByNumberByNameAndByPath) {
@@ -224,6 +414,14 @@ TEST_F(Programa, SimPortMapFindsTheSimulatedSat) {
   EXPECT_EQ(porta.saida, kSaidaSucesso) << porta.out << porta.err;
   EXPECT_EQ(Valor(porta.out, "porta"), "COM1");
   EXPECT_EQ(Roda({"--sim", "porta", "1"}).saida, kSaidaDispositivo);
+
+  // The wrong code: the SAT probed last refused it.
+  const Execucao errado = Roda({"--sim", "--codigo", "errado", "portas"});
+  EXPECT_EQ(errado.saida, kSaidaDispositivo);
+  EXPECT_NE(errado.err.find("satctl: o SAT em COM1, a última porta sondada, "
+                            "recusou o código de ativação (10001: "),
+            std::string::npos)
+      << errado.err;
 }
 
 TEST_F(Programa, SecretsAreNeverShownNorLogged) {
@@ -258,6 +456,90 @@ TEST_F(Programa, HelpListsEveryCommandAndTheExitStatus) {
        {"C\u00f3digo de sa\u00edda:", "Exemplos:",
         "satctl --sim venda exemplo.xml -o recibo.xml", "consultar-sat"})
     EXPECT_NE(r.out.find(texto), std::string::npos) << texto;
+}
+
+// The terminal: the code asked without echo, Ctrl-D at the question, and
+// Ctrl-C while the live line is on screen.
+class Terminal : public Programa {};
+
+TEST_F(Terminal, CtrlDAtTheCodePromptEndsTheLineFirst) {
+  bool digitado = false;
+  const Execucao r =
+      ExecutaNoTerminal({"--sim", "status"}, d_.Caminho(), {}, tmp_.Caminho(),
+                        [&](const std::string& tela) -> std::string {
+                          if (digitado || !tela.ends_with("ativação: "))
+                            return "";
+                          digitado = true;
+                          return "\x04";
+                        });
+  EXPECT_EQ(r.saida, kSaidaSucesso);
+  // Under --sim a missing code is the simulator's: nothing asked.
+  EXPECT_FALSE(digitado) << r.out;
+
+  digitado = false;
+  const Execucao pergunta =
+      ExecutaNoTerminal({"--porta", "1", "status"}, d_.Caminho(), {},
+                        tmp_.Caminho(), [&](const std::string& tela) {
+                          if (digitado || !tela.ends_with("ativação: "))
+                            return std::string();
+                          digitado = true;
+                          return std::string("\x04");
+                        });
+  EXPECT_TRUE(digitado) << pergunta.out;
+  EXPECT_EQ(pergunta.saida, kSaidaUso);
+  EXPECT_NE(pergunta.out.find("Código de ativação: \r\nsatctl: falta o "
+                              "código de ativação"),
+            std::string::npos)
+      << pergunta.out;
+}
+
+TEST_F(Terminal, TheCodeIsNotEchoed) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM5");
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  bool digitado = false;
+  const Execucao r =
+      ExecutaNoTerminal({"--porta", "5", "--bruto", "status"}, d_.Caminho(),
+                        {{"SATQELMO_DEV_DIR", d_.Dentro("dev")}},
+                        tmp_.Caminho(), [&](const std::string& tela) {
+                          if (digitado || !tela.ends_with("ativação: "))
+                            return std::string();
+                          digitado = true;
+                          return std::string("12345678\n");
+                        });
+  EXPECT_EQ(r.saida, kSaidaSucesso) << r.out;
+  EXPECT_EQ(r.out.find("12345678"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("|10000|"), std::string::npos) << r.out;
+}
+
+TEST_F(Terminal, CtrlCClearsTheLiveLine) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM5");
+  c.falha.modo = satsim::ModoFalha::silencio;
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  bool interrompido = false;
+  const Execucao r = ExecutaNoTerminal(
+      {"--porta", "5", "consultar"}, d_.Caminho(),
+      {{"SATQELMO_DEV_DIR", d_.Dentro("dev")}}, tmp_.Caminho(),
+      [&](const std::string& tela) {
+        if (interrompido || tela.find("aguardando") == std::string::npos)
+          return std::string();
+        interrompido = true;
+        return std::string("\x03");
+      });
+  EXPECT_TRUE(interrompido) << r.out;
+  EXPECT_EQ(r.saida, 128 + SIGINT) << r.out;
+  // The last thing on the terminal erases the line.
+  const std::size_t apaga = r.out.rfind("\r\x1b[K");
+  ASSERT_NE(apaga, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("aguardando", apaga), std::string::npos) << r.out;
+  EXPECT_TRUE(tmp_.Lista().empty());
 }
 
 }  // namespace

@@ -20,15 +20,14 @@ Comandos:
 
 constexpr char kOpcoes[] = R"(
 Opções gerais (antes ou depois do comando):
-  --porta P          a porta do SAT: N ou COMN (AbreSerialSAT(N), o arquivo
-                     COMN do diretório de dispositivos, /dev ou
-                     SATQELMO_DEV_DIR); outro nome (ttyACM0) ou um caminho
-                     (/dev/ttyUSB0) abre esse dispositivo. Sem --porta, a
-                     busca automática da biblioteca.
-  --sessao N         o número de sessão do comando (0 a 999999); sem ele,
-                     GeraNumeroSessao, cuja sequência recomeça a cada
-                     execução (18508 é o primeiro): para números distintos
-                     entre execuções, dê --sessao
+  --porta P          a porta do SAT: N ou COMN (AbreSerialSAT(N); no Linux, o
+                     arquivo COMN do diretório de dispositivos, /dev ou
+                     SATQELMO_DEV_DIR); no Linux, outro nome (ttyACM0) ou um
+                     caminho (/dev/ttyUSB0) abre esse dispositivo. Sem
+                     --porta, a busca automática da biblioteca.
+  --sessao N         o número de sessão do comando (0 a 999999); sem ele, um
+                     número novo a cada execução (de 1 a 999999, tirado da
+                     hora e do número do processo)
   --codigo CODIGO    o código de ativação; sem ele, a variável
                      SATQELMO_CODIGO ou, num terminal, a pergunta (sem eco).
                      Nunca é mostrado. Prefira a variável ou a pergunta: a
@@ -38,7 +37,9 @@ Opções gerais (antes ou depois do comando):
   -o, --saida ARQ    grava o documento decodificado em ARQ (venda, cancelar,
                      logs, ultima-sessao)
   --bruto            mostra a resposta inteira como veio, numa linha
-  --json             mostra os campos como um objeto JSON (UTF-8)
+  --json             mostra os campos como um objeto JSON (UTF-8); um erro de
+                     uso vira {"erro":"...","saida":2}
+  --versao           a versão de satctl e da biblioteca
   -h, --ajuda        esta ajuda
 
 Opções de alguns comandos:
@@ -57,7 +58,7 @@ Opções de alguns comandos:
   --confirmacao C    trocar-codigo: a confirmação do novo código (ou
                      SATQELMO_CONFIRMACAO, ou a pergunta)
 
-Simulador embutido:
+Simulador embutido (só no Linux):
   --sim              roda o comando contra um satsim embutido: um SAT num
                      pseudo-terminal, ligado como COM1 num diretório
                      temporário privado (SATQELMO_DEV_DIR e
@@ -68,7 +69,10 @@ Simulador embutido:
   --sim-estado E     ativo (padrão), nao-ativado ou bloqueado
 
 ARQUIVO "-" lê a entrada padrão. Os textos da biblioteca (Latin-1) são
-mostrados em UTF-8.
+mostrados em UTF-8 (num console do Windows, com os acentos do console).
+
+Os arquivos de saída (-o e --log) são verificados antes de qualquer envio:
+se um deles não pode ser gravado, nada é enviado ao SAT (saída 4).
 
 Enquanto espera o SAT, uma linha na saída de erro mostra o tempo decorrido
 e o limite do comando (só num terminal).
@@ -77,11 +81,18 @@ Código de saída:
   0  o SAT respondeu com o código de sucesso do comando (XX000: 08000 para
      consultar, 06000 para venda; para sessao e ultima-sessao, o código da
      resposta guardada terminado em 000)
-  1  o SAT respondeu com outro código (ou portas/porta não acharam SAT)
+  1  o SAT respondeu com outro código (ou portas/porta não acharam SAT; a
+     saída de erro diz por quê)
   2  uso incorreto: opção, argumento ou arquivo de entrada
   3  falha de comunicação: CodigoErro diferente de 0 (porta, tempo esgotado,
-     escrita, pedido recusado antes do envio)
-  4  falha local: arquivo de saída, simulador, diretório temporário
+     escrita, pedido recusado antes do envio); quando a porta não abre, a
+     saída de erro diz qual porta e por quê
+  4  falha local antes de qualquer envio: arquivo de saída, simulador,
+     diretório temporário; nada foi enviado ao SAT
+  5  o SAT executou o comando (a venda foi feita), mas o arquivo de -o não
+     pôde ser gravado: a resposta está na saída padrão e o documento num
+     arquivo do diretório temporário, cujo nome é dito na saída de erro. Não
+     repita a venda.
 
 Variáveis: SATQELMO_CODIGO, SATQELMO_NOVO_CODIGO, SATQELMO_CONFIRMACAO (os
 códigos), SATQELMO_DEV_DIR (diretório das portas, /dev), SATQELMO_SYSFS_ROOT
@@ -98,6 +109,7 @@ Exemplos:
   satctl ativar --cnpj 61.099.008/0001-41 --uf SP
   satctl trocar-codigo --opcao 1
   satctl --bruto sessao 42
+  satctl --versao
 )";
 
 // Characters, not bytes, of a UTF-8 text.

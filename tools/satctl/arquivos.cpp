@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "erros_sistema.h"
+
 namespace satctl {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr std::size_t kMaximoEntrada = 64u << 20;
 
 std::string Erro(const std::string& caminho) {
-  return caminho + ": " + std::strerror(errno);
+  return caminho + ": " + MensagemErroSistema(errno);
 }
 
 }  // namespace
@@ -48,6 +50,25 @@ bool LeArquivoEntrada(const std::string& caminho, std::string* conteudo,
     *erro = caminho + ": contém um byte zero (não é um texto)";
     return false;
   }
+  return true;
+}
+
+bool VerificaArquivoSaida(const std::string& caminho, std::string* erro) {
+  if (std::FILE* f = std::fopen(caminho.c_str(), "r+b")) {
+    std::fclose(f);
+    return true;
+  }
+  if (errno != ENOENT) {
+    *erro = Erro(caminho);
+    return false;
+  }
+  std::FILE* f = std::fopen(caminho.c_str(), "wb");
+  if (f == nullptr) {
+    *erro = Erro(caminho);
+    return false;
+  }
+  std::fclose(f);
+  std::remove(caminho.c_str());
   return true;
 }
 

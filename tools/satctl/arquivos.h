@@ -12,6 +12,11 @@ namespace satctl {
 bool LeArquivoEntrada(const std::string& caminho, std::string* conteudo,
                       std::string* erro);
 
+// Checks, before anything is sent, that `caminho` can be written: an
+// existing file is opened for update and left as it is; a missing one is
+// created and removed again. False with a message in *erro.
+bool VerificaArquivoSaida(const std::string& caminho, std::string* erro);
+
 // Writes `conteudo` byte for byte, replacing the file. False with a message
 // in *erro.
 bool GravaArquivo(const std::string& caminho, const std::string& conteudo,

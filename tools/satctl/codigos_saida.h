@@ -14,8 +14,11 @@ enum CodigoSaida : int {
   kSaidaUso = 2,          // bad options or arguments, unreadable input file
   kSaidaTransporte = 3,   // CodigoErro's code not 0: port, time limit, write,
                           // or a request refused before it was sent
-  kSaidaLocal = 4,        // satctl's own work failed: output file, simulator,
-                          // port directory
+  kSaidaLocal = 4,        // satctl's own work failed before anything was
+                          // sent: output file, simulator, port directory
+  kSaidaNaoGravado = 5,   // the command succeeded on the device (a sale was
+                          // made) but its -o file could not be written; the
+                          // reply is shown and the document kept elsewhere
 };
 
 // The exit status for the reply of `comando`, given CodigoErro's code: a

@@ -229,7 +229,6 @@ constexpr std::array kApelidos = {
     Apelido{"consultar-sat", "consultar", 0, false, ""},
     Apelido{"status-operacional", "status", 1, true, "CODIGO"},
     Apelido{"enviar-venda", "venda", 2, true, "CODIGO ARQUIVO"},
-    Apelido{"sessao", "gera-sessao", 0, false, ""},
 };
 
 bool Disponivel(const Comando& c) {

@@ -1,48 +1,35 @@
 #include "execucao.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "captura_saida.h"
+#include "plataforma/plataforma.h"
 #include "progresso.h"
 #include "satqelmo.h"
+#include "texto.h"
 
 namespace satctl {
 
 namespace {
 
-// While it lives, what the library prints on standard output ("Port: ...
-// Serial number: ...") goes to standard error.
-class SaidaParaErro {
- public:
-  SaidaParaErro() {
-    std::fflush(stdout);
-    salvo_ = dup(STDOUT_FILENO);
-    if (salvo_ >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
-  }
-  ~SaidaParaErro() {
-    std::fflush(stdout);
-    if (salvo_ < 0) return;
-    dup2(salvo_, STDOUT_FILENO);
-    close(salvo_);
-  }
-  SaidaParaErro(const SaidaParaErro&) = delete;
-  SaidaParaErro& operator=(const SaidaParaErro&) = delete;
-
- private:
-  int salvo_ = -1;
-};
-
-// Runs the export under the live line and the redirection.
+// Runs the export under the live line, with the library's standard-output
+// lines caught into r->saidaBiblioteca.
 template <typename Chamada>
-auto Aguarda(const Comando& c, bool progresso, Chamada chamada) {
+auto Aguarda(const Comando& c, bool progresso, Resultado* r, Chamada chamada) {
   LinhaProgresso linha(std::string(c.exportacao), c.limiteSegundos,
-                       STDERR_FILENO, progresso);
-  SaidaParaErro saida;
-  return chamada();
+                       kDescritorErro, progresso);
+  CapturaSaida captura;
+  auto resposta = chamada();
+  r->saidaBiblioteca = captura.Termina();
+  return resposta;
 }
+
+// ConsultarStatusOperacional's refusal of the activation code.
+constexpr std::string_view kCodigoInvalido = "10001";
 
 void LeStatus(Resultado* r) {
   char registro[SATQELMO_TAMANHO_STATUS] = {};
@@ -57,14 +44,14 @@ void LeStatus(Resultado* r) {
 // A block the library allocated for the host, taken and released.
 std::string TomaBloco(char* bloco) {
   std::string texto = bloco != nullptr ? bloco : "";
-  std::free(bloco);
+  if (bloco != nullptr) LiberaBlocoBiblioteca(bloco);
   return texto;
 }
 
 Resultado Resposta(const Comando& c, const Pedido& p, bool progresso,
                    std::string* documento) {
   Resultado r;
-  const char* resposta = Aguarda(c, progresso, [&] { return c.chama(p); });
+  const char* resposta = Aguarda(c, progresso, &r, [&] { return c.chama(p); });
   r.bruto = resposta != nullptr ? resposta : "";
   LeStatus(&r);
   r.campos = NomeiaCampos(
@@ -80,26 +67,57 @@ Resultado Resposta(const Comando& c, const Pedido& p, bool progresso,
   return r;
 }
 
+// Why the map came back empty: no SAT in the device tree, or the last SAT
+// probed gave no serial number. The map leaves the library at the port it
+// probed last, so one more status query there, with the same code, shows
+// what that SAT answered: it refused the code, gave another code, or did
+// not answer.
+std::string PorQueMapaVazio(const std::string& linhas, const Pedido& p) {
+  const std::string porta = UltimaPortaNomeada(linhas);
+  if (porta.empty())
+    return "nenhum SAT na lista de dispositivos (USB 0525:A4A7)";
+  CapturaSaida captura;
+  const char* t = ConsultarStatusOperacional(p.sessao, p.codigo.c_str());
+  const std::string resposta = t != nullptr ? t : "";
+  captura.Termina();
+  Resultado status;
+  LeStatus(&status);
+  const std::vector<std::string_view> campos = DivideCampos(resposta);
+  const std::string onde = "o SAT em " + porta + ", a última porta sondada, ";
+  if (status.codigoErro != 0)
+    return onde + "não respondeu (CodigoErro " +
+           std::to_string(status.codigoErro) +
+           "): " + Latin1ParaUtf8(status.mensagemErro);
+  const std::string codigo =
+      campos.size() > 1 ? std::string(campos[1]) : std::string();
+  const std::string texto =
+      campos.size() > 2 ? Latin1ParaUtf8(campos[2]) : std::string();
+  if (codigo == kCodigoInvalido)
+    return onde + "recusou o código de ativação (" + codigo + ": " + texto +
+           ")";
+  return onde + "não deu o número de série (" + codigo + ": " + texto + ")";
+}
+
 Resultado MapaPortas(const Comando& c, const Pedido& p, bool progresso) {
   const ExportacoesMapa& e = *ExportacoesMapaPortas();
-  char* bloco = Aguarda(c, progresso, [&] { return e.mapa(p.codigo.c_str()); });
   Resultado r;
+  char* bloco =
+      Aguarda(c, progresso, &r, [&] { return e.mapa(p.codigo.c_str()); });
   r.ehMapa = true;
   r.saida = bloco != nullptr ? kSaidaSucesso : kSaidaDispositivo;
   r.bruto = TomaBloco(bloco);
   r.mapa = LeMapaPortas(r.bruto);
-  if (r.saida != kSaidaSucesso)
-    r.aviso = "nenhum SAT respondeu com o seu número de série";
+  if (r.saida != kSaidaSucesso) r.aviso = PorQueMapaVazio(r.saidaBiblioteca, p);
   return r;
 }
 
 Resultado PortaSat(const Comando& c, const Pedido& p, bool progresso) {
   const ExportacoesMapa& e = *ExportacoesMapaPortas();
   const std::string& serie = p.argumentos[0];
-  char* bloco = Aguarda(c, progresso, [&] {
+  Resultado r;
+  char* bloco = Aguarda(c, progresso, &r, [&] {
     return e.porta(serie.c_str(), p.sessao, p.codigo.c_str());
   });
-  Resultado r;
   r.saida = bloco != nullptr ? kSaidaSucesso : kSaidaDispositivo;
   r.bruto = TomaBloco(bloco);
   r.campos = {{"numeroSerie", serie}, {"porta", r.bruto}};

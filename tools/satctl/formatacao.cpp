@@ -1,6 +1,9 @@
 #include "formatacao.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
 
 #include "texto.h"
 
@@ -36,6 +39,19 @@ std::string TabelaMapa(const std::vector<EntradaMapa>& mapa) {
   return saida;
 }
 
+// ESTADO_OPERACAO's states by name, beside the number.
+constexpr std::array<std::string_view, 5> kEstadosOperacao = {
+    "desbloqueado", "bloqueado pela SEFAZ", "bloqueado pelo contribuinte",
+    "bloqueado autonomamente", "bloqueado para desbloqueio pela SEFAZ"};
+
+std::string ValorMostrado(const Campo& c) {
+  std::string valor = TextoTerminal(c.valor);
+  if (c.nome == "ESTADO_OPERACAO" && c.valor.size() == 1 && c.valor[0] >= '0' &&
+      c.valor[0] <= '4')
+    valor += " (" + std::string(kEstadosOperacao[c.valor[0] - '0']) + ")";
+  return valor;
+}
+
 std::string Json(const std::string& latin1) {
   return "\"" + TextoJson(latin1) + "\"";
 }
@@ -51,7 +67,7 @@ std::string FormataNomes(const Resultado& r) {
         {largura, sizeof kRotuloCodigo - 1, sizeof kRotuloMensagem - 1});
   std::string saida;
   for (const Campo& c : r.campos)
-    saida += Linha(c.nome, TextoTerminal(c.valor), largura);
+    saida += Linha(c.nome, ValorMostrado(c), largura);
   if (!r.temStatus) return saida;
   if (!r.campos.empty()) saida += "\n";
   saida += Linha(kRotuloCodigo, std::to_string(r.codigoErro), largura);
@@ -101,6 +117,25 @@ std::string FormataJson(const Resultado& r) {
     Membro(kRotuloMensagem, Json(r.mensagemErro));
   }
   return saida + "}\n";
+}
+
+std::string FormataErroJson(const std::string& utf8, int saida) {
+  std::string texto;
+  for (char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      texto += '\\';
+      texto += ch;
+    } else if (c < 0x20) {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      texto += escape;
+    } else {
+      texto += ch;
+    }
+  }
+  return "{\"erro\":\"" + texto + "\",\"saida\":" + std::to_string(saida) +
+         "}\n";
 }
 
 std::string Formata(const Resultado& r, Formato formato) {

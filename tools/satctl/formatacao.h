@@ -24,4 +24,8 @@ std::string FormataJson(const Resultado& resultado);
 
 std::string Formata(const Resultado& resultado, Formato formato);
 
+// An error before any command ran, for --json: {"erro":"<text>","saida":N}
+// on one line; `utf8` is satctl's own text.
+std::string FormataErroJson(const std::string& utf8, int saida);
+
 }  // namespace satctl

@@ -51,6 +51,8 @@ bool LeCnpj(const std::string& texto, std::string* cnpj) {
   return true;
 }
 
+constexpr std::size_t kMaximoNomeLog = 99;
+
 struct Nome {
   const char* texto;
   unsigned bit;
@@ -117,8 +119,7 @@ bool LeOpcoes(std::span<const std::string> argumentos, Opcoes* o,
       {"--log",
        [&](const std::string& v) {
          o->log = v;
-         // ArquivoLog takes at most 99 characters.
-         return !v.empty() && v.size() <= 99;
+         return !v.empty();
        }},
       {"-o",
        [&](const std::string& v) {
@@ -186,6 +187,8 @@ bool LeOpcoes(std::span<const std::string> argumentos, Opcoes* o,
       {"--json", [&] { o->formato = Formato::json; }},
       {"--sim", [&] { o->sim = true; }},
       {"--ajuda", [&] { o->ajuda = true; }},
+      {"--versao", [&] { o->versao = true; }},
+      {"--version", [&] { o->versao = true; }},
       {"--help", [&] { o->ajuda = true; }},
       {"-h", [&] { o->ajuda = true; }},
   };
@@ -237,6 +240,14 @@ bool LeOpcoes(std::span<const std::string> argumentos, Opcoes* o,
       }
       valor = argumentos[++i];
     }
+    // ArquivoLog takes at most 99 characters.
+    if (nome == "--log" && valor->size() > kMaximoNomeLog) {
+      *erro = "--log: o nome tem " + std::to_string(valor->size()) +
+              " caracteres; a biblioteca aceita até " +
+              std::to_string(kMaximoNomeLog) +
+              " (dê um caminho mais curto, relativo ao diretório atual)";
+      return false;
+    }
     if (!l->second(*valor)) {
       *erro = Secreto(nome) ? "valor inválido para " + nome
                             : "valor inválido para " + nome + ": " + *valor;
@@ -248,6 +259,14 @@ bool LeOpcoes(std::span<const std::string> argumentos, Opcoes* o,
     return false;
   }
   return true;
+}
+
+bool PedeJson(std::span<const std::string> argumentos) {
+  for (const std::string& a : argumentos) {
+    if (a == "--") return false;
+    if (a == "--json") return true;
+  }
+  return false;
 }
 
 bool ValidaOpcoes(const Opcoes& o, const Comando& c, std::string* erro) {

@@ -14,6 +14,7 @@ namespace satctl {
 
 struct Opcoes {
   bool ajuda = false;
+  bool versao = false;  // --versao
   // The command and its arguments, as given.
   std::vector<std::string> posicionais;
 
@@ -47,6 +48,10 @@ struct Opcoes {
 // unknown option, a missing value or a value out of range.
 bool LeOpcoes(std::span<const std::string> argumentos, Opcoes* opcoes,
               std::string* erro);
+
+// True when --json is among the options of `argumentos` (before any "--"),
+// also when they could not be read: a usage error is then a JSON object.
+bool PedeJson(std::span<const std::string> argumentos);
 
 // Checks the options against the command that runs: its own options, the
 // output file, --sim. False with a message in *erro.

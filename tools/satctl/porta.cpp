@@ -1,12 +1,10 @@
 #include "porta.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <string_view>
 
+#include "plataforma/plataforma.h"
 #include "satqelmo.h"
 
 namespace satctl {
@@ -29,11 +27,15 @@ bool LeNumeroPorta(std::string_view texto, int* numero) {
   return true;
 }
 
-std::string Absoluto(const std::string& caminho) {
-  if (!caminho.empty() && caminho[0] == '/') return caminho;
-  char atual[PATH_MAX];
-  if (getcwd(atual, sizeof atual) == nullptr) return caminho;
-  return std::string(atual) + "/" + caminho;
+// "COM" as the library writes it; on Windows, where names ignore case,
+// also "com" and "Com".
+bool PrefixoCom(std::string_view t) {
+  if (t.size() < 3) return false;
+  if (t.starts_with("COM")) return true;
+  if (PortaPorCaminho()) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if ((t[i] & ~0x20) != "COM"[i]) return false;
+  return true;
 }
 
 }  // namespace
@@ -45,26 +47,29 @@ bool LePorta(const std::optional<std::string>& texto,
   if (!texto) return true;
   const std::string& t = *texto;
   if (LeNumeroPorta(t, &porta->numero) ||
-      (t.starts_with("COM") && LeNumeroPorta(t.substr(3), &porta->numero))) {
+      (PrefixoCom(t) && LeNumeroPorta(t.substr(3), &porta->numero))) {
     porta->tipo = Porta::Tipo::numero;
     return true;
   }
   // A number, or COM and digits, beyond COM999999 names no port.
-  if (t.empty() || SoDigitos(t) || t.starts_with("COM") || t == "." ||
-      t == "..") {
+  if (t.empty() || SoDigitos(t) || PrefixoCom(t) || t == "." || t == "..") {
     *erro = "porta inválida: " + t;
+    return false;
+  }
+  if (!PortaPorCaminho()) {
+    *erro = "porta inválida: " + t + " (no Windows, a porta é N ou COMN)";
     return false;
   }
   porta->tipo = Porta::Tipo::dispositivo;
   porta->caminho = t.find('/') != std::string::npos
-                       ? Absoluto(t)
+                       ? CaminhoAbsoluto(t)
                        : diretorioDispositivos + "/" + t;
   return true;
 }
 
 std::string DiretorioDispositivos() {
   const char* d = std::getenv("SATQELMO_DEV_DIR");
-  return Absoluto(d != nullptr && d[0] != '\0' ? d : "/dev");
+  return CaminhoAbsoluto(d != nullptr && d[0] != '\0' ? d : "/dev");
 }
 
 bool NomeiaPorta(const Porta& porta, DiretorioPrivado* diretorio,
@@ -82,9 +87,36 @@ bool NomeiaPorta(const Porta& porta, DiretorioPrivado* diretorio,
   if (diretorio == nullptr || !diretorio->CriaDiretorio("dev", erro) ||
       !diretorio->CriaLink(porta.caminho, link, erro))
     return false;
-  setenv("SATQELMO_DEV_DIR", diretorio->Dentro("dev").c_str(), 1);
+  DefineVariavel("SATQELMO_DEV_DIR", diretorio->Dentro("dev"));
   AbreSerialSAT(kNumeroLink, 0, 0, 0, 0);
   return true;
+}
+
+std::string DescreveFalhaAbertura(const Porta& porta,
+                                  const std::string& portaAchada) {
+  std::string nome, caminho;
+  switch (porta.tipo) {
+    case Porta::Tipo::automatica:
+      if (portaAchada.empty())
+        return "a busca automática não achou nenhum SAT (USB 0525:A4A7, "
+               "revisão 2499); dê a porta com --porta";
+      nome = portaAchada;
+      caminho = CaminhoPorta(portaAchada);
+      break;
+    case Porta::Tipo::numero:
+      nome = "COM" + std::to_string(porta.numero);
+      caminho = CaminhoPorta(nome);
+      break;
+    case Porta::Tipo::dispositivo:
+      caminho = porta.caminho;
+      break;
+  }
+  std::string causa = CausaFalhaPorta(caminho);
+  if (causa.empty()) causa = "a porta abre agora: tente de novo";
+  const std::string onde =
+      nome.empty() ? caminho
+                   : nome + (PortaPorCaminho() ? " (" + caminho + ")" : "");
+  return "não abriu a porta " + onde + ": " + causa;
 }
 
 }  // namespace satctl

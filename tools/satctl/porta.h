@@ -35,4 +35,10 @@ std::string DiretorioDispositivos();
 bool NomeiaPorta(const Porta& porta, DiretorioPrivado* diretorio,
                  std::string* erro);
 
+// Why the library could not open the port, in Portuguese: the port tried
+// (its name and path, or the path given) and the cause. `portaAchada` is the
+// port the automatic search named (empty when it found none).
+std::string DescreveFalhaAbertura(const Porta& porta,
+                                  const std::string& portaAchada);
+
 }  // namespace satctl

@@ -1,9 +1,9 @@
 #include "progresso.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "plataforma/plataforma.h"
 
 namespace satctl {
 
@@ -11,17 +11,6 @@ namespace {
 
 constexpr int kCelulasBarra = 20;
 constexpr auto kIntervalo = std::chrono::milliseconds(100);
-// Back to the line's start, and clear to its end.
-constexpr char kApaga[] = "\r\x1b[K";
-
-void Escreve(int fd, std::string_view texto) {
-  while (!texto.empty()) {
-    const ssize_t n = write(fd, texto.data(), texto.size());
-    if (n <= 0) return;
-    texto.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 std::string TextoProgresso(std::string_view exportacao,
@@ -42,7 +31,7 @@ std::string TextoProgresso(std::string_view exportacao,
   return texto;
 }
 
-bool ProgressoNoTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool ProgressoNoTerminal() { return EhTerminal(Fluxo::erro); }
 
 LinhaProgresso::LinhaProgresso(std::string exportacao, int limiteSegundos,
                                int fd, bool ativa)
@@ -51,6 +40,7 @@ LinhaProgresso::LinhaProgresso(std::string exportacao, int limiteSegundos,
       fd_(fd),
       inicio_(std::chrono::steady_clock::now()) {
   if (!ativa) return;
+  ArmaApagamentoNaInterrupcao(fd_);
   Desenha();
   linha_ = std::thread([this] { Executa(); });
 }
@@ -63,14 +53,15 @@ LinhaProgresso::~LinhaProgresso() {
   }
   acorda_.notify_one();
   linha_.join();
-  Escreve(fd_, kApaga);
+  EscreveDescritor(fd_, ApagamentoLinha());
+  DesarmaApagamentoNaInterrupcao();
 }
 
 void LinhaProgresso::Desenha() {
   const auto decorrido = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - inicio_);
-  Escreve(fd_, "\r" + TextoProgresso(exportacao_, decorrido, limiteSegundos_) +
-                   "\x1b[K");
+  EscreveDescritor(fd_, RedesenhoLinha(TextoProgresso(exportacao_, decorrido,
+                                                      limiteSegundos_)));
 }
 
 void LinhaProgresso::Executa() {

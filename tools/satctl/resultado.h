@@ -19,7 +19,8 @@ struct Resultado {
   std::string mensagemErro;  // Latin-1
   bool ehMapa = false;       // a port map: `mapa`, shown as a table
   std::vector<EntradaMapa> mapa;
-  std::string aviso;  // a note for standard error (UTF-8), or empty
+  std::string saidaBiblioteca;  // the library's standard-output lines
+  std::string aviso;            // a note for standard error (UTF-8), or empty
   CodigoSaida saida = kSaidaSucesso;
 };
 

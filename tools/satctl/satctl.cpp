@@ -1,8 +1,6 @@
 // satctl: calls the library's exports from the command line and shows what
 // a host sees: the reply's fields by name, CodigoErro's record and the
 // decoded document.
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,33 +8,72 @@
 
 #include "ajuda.h"
 #include "arquivos.h"
+#include "captura_saida.h"
 #include "codigos_saida.h"
 #include "comandos.h"
 #include "diretorio_privado.h"
 #include "execucao.h"
 #include "formatacao.h"
 #include "opcoes.h"
+#include "plataforma/plataforma.h"
 #include "porta.h"
 #include "progresso.h"
 #include "satqelmo.h"
 #include "segredos.h"
+#include "sessao_nova.h"
 #include "simulador_embutido.h"
+#include "texto.h"
 
 namespace {
 
 using namespace satctl;
 
-int ErroUso(const std::string& erro) {
-  std::fprintf(stderr,
-               "satctl: %s\nsatctl --ajuda mostra os comandos e as "
-               "opções.\n",
-               erro.c_str());
-  return kSaidaUso;
+// The library's message for a port it could not open.
+constexpr char kMensagemFalhaPorta[] =
+    "Erro ao tentar abrir a porta de comunicacao!!";
+
+bool g_json = false;  // --json: errors before the command as JSON too
+
+int Erro(const std::string& erro, CodigoSaida saida, bool dicaAjuda) {
+  if (g_json) Escreve(Fluxo::saida, FormataErroJson(erro, saida));
+  std::string texto = "satctl: " + erro + "\n";
+  if (dicaAjuda) texto += "satctl --ajuda mostra os comandos e as opções.\n";
+  Escreve(Fluxo::erro, texto);
+  return saida;
 }
 
+int ErroUso(const std::string& erro) { return Erro(erro, kSaidaUso, true); }
+
 int ErroLocal(const std::string& erro) {
-  std::fprintf(stderr, "satctl: %s\n", erro.c_str());
-  return kSaidaLocal;
+  return Erro(erro, kSaidaLocal, false);
+}
+
+void Aviso(const std::string& texto) {
+  Escreve(Fluxo::erro, "satctl: " + texto + "\n");
+}
+
+// -o after the command: the document into its file. Once the device has done
+// the work (a sale is made), nothing of it is lost: a file that cannot be
+// written leaves the document in a file of its own in the temporary
+// directory, and the exit status says so.
+int GravaDocumento(const std::string& caminho, const std::string& documento,
+                   const Resultado& r) {
+  if (documento.empty()) {
+    Aviso("a resposta não trouxe documento; " + caminho + " não foi gravado");
+    return r.saida;
+  }
+  std::string erro;
+  if (GravaArquivo(caminho, documento, &erro)) {
+    Aviso("documento gravado em " + caminho + " (" +
+          std::to_string(documento.size()) + " bytes)");
+    return r.saida;
+  }
+  const auto resgate = GravaArquivoResgate(documento, ".xml");
+  Aviso(erro + "\nsatctl: o documento NÃO foi gravado em " + caminho + "; " +
+        (resgate ? "está em " + *resgate
+                 : "a resposta inteira, com o documento em Base64, está na "
+                   "saída padrão"));
+  return r.saida == kSaidaSucesso ? kSaidaNaoGravado : r.saida;
 }
 
 // The positional arguments as the call takes them: file contents read, the
@@ -70,9 +107,9 @@ bool LeCodigos(const Comando& c, const Opcoes& o, bool codigoPosicional,
                Pedido* p, std::string* erro) {
   if (c.precisaCodigo && !codigoPosicional) {
     std::optional<std::string> codigo =
-        o.sim && !o.codigo ? std::optional(o.simCodigo)
-                           : LeSegredo(o.codigo, "SATQELMO_CODIGO",
-                                       "Código de ativação: ", STDIN_FILENO);
+        o.sim && !o.codigo
+            ? std::optional(o.simCodigo)
+            : LeSegredo(o.codigo, "SATQELMO_CODIGO", "Código de ativação: ");
     if (!codigo) {
       *erro = "falta o código de ativação (--codigo ou SATQELMO_CODIGO)";
       return false;
@@ -81,14 +118,13 @@ bool LeCodigos(const Comando& c, const Opcoes& o, bool codigoPosicional,
   }
   if ((c.opcoes & kOpcaoNovoCodigo) != 0) {
     const auto novo = LeSegredo(o.novoCodigo, "SATQELMO_NOVO_CODIGO",
-                                "Novo código de ativação: ", STDIN_FILENO);
+                                "Novo código de ativação: ");
     if (!novo) {
       *erro = "falta o novo código (--novo-codigo ou SATQELMO_NOVO_CODIGO)";
       return false;
     }
-    const auto confirmacao =
-        LeSegredo(o.confirmacao, "SATQELMO_CONFIRMACAO",
-                  "Confirme o novo código: ", STDIN_FILENO);
+    const auto confirmacao = LeSegredo(o.confirmacao, "SATQELMO_CONFIRMACAO",
+                                       "Confirme o novo código: ");
     if (!confirmacao) {
       *erro =
           "falta a confirmação do novo código (--confirmacao ou "
@@ -101,19 +137,33 @@ bool LeCodigos(const Comando& c, const Opcoes& o, bool codigoPosicional,
   return true;
 }
 
+// Every output path, before anything is sent: a file that cannot be written
+// costs nothing then.
+bool VerificaSaidas(const Opcoes& o, std::string* erro) {
+  return (!o.saidaDocumento || VerificaArquivoSaida(*o.saidaDocumento, erro)) &&
+         (!o.log || VerificaArquivoSaida(*o.log, erro));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  PreparaProcesso();
   const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  g_json = PedeJson(argumentos);
   Opcoes o;
   std::string erro;
   if (!LeOpcoes(argumentos, &o, &erro)) return ErroUso(erro);
+  if (o.versao) {
+    Escreve(Fluxo::saida, "satctl " SATQELMO_VERSAO "\n");
+    return kSaidaSucesso;
+  }
   if (o.ajuda) {
-    std::fputs(TextoAjuda().c_str(), stdout);
+    Escreve(Fluxo::saida, TextoAjuda());
     return kSaidaSucesso;
   }
   if (o.posicionais.empty()) {
-    std::fputs(TextoAjuda().c_str(), stderr);
+    if (g_json) return ErroUso("falta o comando");
+    Escreve(Fluxo::erro, TextoAjuda());
     return kSaidaUso;
   }
   const Resolucao r =
@@ -121,6 +171,10 @@ int main(int argc, char** argv) {
   if (r.comando == nullptr) return ErroUso(erro);
   const Comando& c = *r.comando;
   if (!ValidaOpcoes(o, c, &erro)) return ErroUso(erro);
+  if (o.sim && !SimuladorDisponivel())
+    return ErroUso(
+        "--sim só existe no Linux: o simulador embutido precisa de um "
+        "pseudo-terminal (aqui, ligue o SAT e dê --porta)");
 
   Pedido p;
   p.tipo = o.tipo;
@@ -135,6 +189,7 @@ int main(int argc, char** argv) {
       !LePorta(o.porta, DiretorioDispositivos(), &porta, &erro) ||
       !LeCodigos(c, o, r.codigoPosicional, &p, &erro))
     return ErroUso(erro);
+  if (!VerificaSaidas(o, &erro)) return ErroLocal(erro);
 
   // The port, before the library's first use.
   const bool usaPorta = c.tipo != TipoComando::geraSessao;
@@ -154,30 +209,29 @@ int main(int argc, char** argv) {
     return ErroLocal(erro);
   }
   if (o.log) ArquivoLog(o.log->c_str());
-  if (usaPorta) p.sessao = o.sessao ? *o.sessao : GeraNumeroSessao();
+  if (usaPorta) p.sessao = o.sessao ? *o.sessao : NumeroSessaoNovo();
 
   std::string documento;
   Resultado resultado = ExecutaComando(c, p, ProgressoNoTerminal(), &documento);
   CloseSerial();
   simulador.reset();
-  diretorio.reset();
 
-  std::fputs(Formata(resultado, o.formato).c_str(), stdout);
-  std::fflush(stdout);
-  if (!resultado.aviso.empty())
-    std::fprintf(stderr, "satctl: %s\n", resultado.aviso.c_str());
-  if (o.saidaDocumento) {
-    if (documento.empty()) {
-      std::fprintf(stderr,
-                   "satctl: a resposta não trouxe documento; %s não foi "
-                   "gravado\n",
-                   o.saidaDocumento->c_str());
-    } else if (!GravaArquivo(*o.saidaDocumento, documento, &erro)) {
-      return ErroLocal(erro);
-    } else {
-      std::fprintf(stderr, "satctl: documento gravado em %s (%zu bytes)\n",
-                   o.saidaDocumento->c_str(), documento.size());
-    }
+  // The reply first and whole; if standard output cannot take it, into a
+  // file of its own.
+  if (!Escreve(Fluxo::saida, Formata(resultado, o.formato))) {
+    const auto resgate = GravaArquivoResgate(resultado.bruto + "\n", ".txt");
+    Aviso("a saída padrão não aceitou a resposta; " +
+          (resgate ? "ela está em " + *resgate
+                   : std::string("ela não pôde ser guardada")));
   }
+  Escreve(Fluxo::erro, Latin1ParaUtf8(resultado.saidaBiblioteca));
+  if (!resultado.aviso.empty()) Aviso(resultado.aviso);
+  if (!o.sim && resultado.temStatus && resultado.codigoErro == 1 &&
+      resultado.mensagemErro == kMensagemFalhaPorta)
+    Aviso(DescreveFalhaAbertura(porta,
+                                UltimaPortaNomeada(resultado.saidaBiblioteca)));
+  diretorio.reset();
+  if (o.saidaDocumento)
+    return GravaDocumento(*o.saidaDocumento, documento, resultado);
   return resultado.saida;
 }

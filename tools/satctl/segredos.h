@@ -9,10 +9,10 @@
 namespace satctl {
 
 // The option's value; else the variable `variavel` when set and not empty;
-// else, when `entrada` is a terminal, a line read from it after `pergunta`
-// on standard error, with the echo off. None when none gives it.
+// else, when standard input is a terminal, a line read from it after
+// `pergunta` on standard error, with the echo off. None when none gives it.
 std::optional<std::string> LeSegredo(const std::optional<std::string>& opcao,
-                                     const char* variavel, const char* pergunta,
-                                     int entrada);
+                                     const char* variavel,
+                                     const char* pergunta);
 
 }  // namespace satctl

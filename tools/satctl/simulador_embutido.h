@@ -1,15 +1,12 @@
 // satctl --sim: a simulated SAT for the one command, on a pty linked as
-// COM1 in the private directory, with a device tree that lists it.
+// COM1 in the private directory, with a device tree that lists it. Linux
+// only: the simulator needs a pseudo-terminal.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "diretorio_privado.h"
-
-namespace satsim {
-class Simulador;
-}
 
 namespace satctl {
 
@@ -18,6 +15,9 @@ struct OpcoesSimulador {
   std::string codigoAtivacao;
   std::string estado;  // ativo, nao-ativado or bloqueado
 };
+
+// False where satctl has no embedded simulator (Windows).
+bool SimuladorDisponivel();
 
 class SimuladorEmbutido {
  public:
@@ -30,11 +30,10 @@ class SimuladorEmbutido {
   static std::unique_ptr<SimuladorEmbutido> Inicia(
       const OpcoesSimulador& opcoes, DiretorioPrivado& diretorio,
       std::string* erro);
-  ~SimuladorEmbutido();  // stops it and removes its link
+  virtual ~SimuladorEmbutido() = default;  // stops it and removes its link
 
- private:
-  explicit SimuladorEmbutido(std::unique_ptr<satsim::Simulador> simulador);
-  std::unique_ptr<satsim::Simulador> simulador_;
+ protected:
+  SimuladorEmbutido() = default;
 };
 
 }  // namespace satctl

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "erros_sistema.h"
+
 namespace satctl {
 
 namespace {
@@ -58,7 +60,7 @@ void RestauraSinais() {
 }
 
 std::string Erro(const std::string& o_que) {
-  return o_que + ": " + std::strerror(errno);
+  return o_que + ": " + MensagemErroSistema(errno);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "simulador_embutido.h"
 
-#include <cstdlib>
-
 #include "arvore_simulada.h"
+#include "plataforma/plataforma.h"
 #include "sim/simulador.h"
 
 namespace satctl {
@@ -15,13 +14,18 @@ satsim::EstadoDispositivo Estado(const std::string& nome) {
   return satsim::EstadoDispositivo::ativo;
 }
 
+class SimuladorNoPty : public SimuladorEmbutido {
+ public:
+  explicit SimuladorNoPty(std::unique_ptr<satsim::Simulador> simulador)
+      : simulador_(std::move(simulador)) {}
+
+ private:
+  std::unique_ptr<satsim::Simulador> simulador_;
+};
+
 }  // namespace
 
-SimuladorEmbutido::SimuladorEmbutido(
-    std::unique_ptr<satsim::Simulador> simulador)
-    : simulador_(std::move(simulador)) {}
-
-SimuladorEmbutido::~SimuladorEmbutido() = default;
+bool SimuladorDisponivel() { return true; }
 
 std::unique_ptr<SimuladorEmbutido> SimuladorEmbutido::Inicia(
     const OpcoesSimulador& opcoes, DiretorioPrivado& diretorio,
@@ -39,10 +43,9 @@ std::unique_ptr<SimuladorEmbutido> SimuladorEmbutido::Inicia(
   c.link = diretorio.Dentro("dev/" + porta);
   auto simulador = satsim::Simulador::Inicia(std::move(c), erro);
   if (simulador == nullptr) return nullptr;
-  setenv("SATQELMO_DEV_DIR", diretorio.Dentro("dev").c_str(), 1);
-  setenv("SATQELMO_SYSFS_ROOT", diretorio.Dentro("sys").c_str(), 1);
-  return std::unique_ptr<SimuladorEmbutido>(
-      new SimuladorEmbutido(std::move(simulador)));
+  DefineVariavel("SATQELMO_DEV_DIR", diretorio.Dentro("dev"));
+  DefineVariavel("SATQELMO_SYSFS_ROOT", diretorio.Dentro("sys"));
+  return std::make_unique<SimuladorNoPty>(std::move(simulador));
 }
 
 }  // namespace satctl
