@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "sim/arquivo_estado.h"
-#include "sim/comandos.h"
-#include "sim/data_hora.h"
-#include "sim/eventos.h"
-#include "sim/requisicao.h"
-#include "sim/sessoes.h"
-#include "sim/venda.h"
+#include "sim/comandos/comandos.h"
+#include "sim/comandos/venda.h"
+#include "sim/documentos/data_hora.h"
+#include "sim/estado/arquivo_estado.h"
+#include "sim/estado/eventos.h"
+#include "sim/estado/sessoes.h"
+#include "sim/linha/requisicao.h"
 
 namespace satsim {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/dispositivo_estado.h"
-#include "sim/memoria.h"
+#include "sim/estado/dispositivo_estado.h"
+#include "sim/estado/memoria.h"
 
 namespace satsim {
 

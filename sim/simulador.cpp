@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/pty.h"
-#include "sim/quadro.h"
-#include "sim/requisicao.h"
+#include "sim/linha/pty.h"
+#include "sim/linha/quadro.h"
+#include "sim/linha/requisicao.h"
 
 namespace satsim {
 

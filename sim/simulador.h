@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sim/dispositivo.h"
-#include "sim/falha.h"
+#include "sim/linha/falha.h"
 
 namespace satsim {
 

@@ -1,5 +1,5 @@
 // The state file: the device's memory across runs, replaced whole.
-#include "sim/arquivo_estado.h"
+#include "sim/estado/arquivo_estado.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

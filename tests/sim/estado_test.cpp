@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sat_teste.h"
-#include "sim/chave_acesso.h"
+#include "sim/documentos/chave_acesso.h"
 
 namespace satsim {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sat_teste.h"
-#include "sim/chave_acesso.h"
 #include "sim/dispositivo.h"
+#include "sim/documentos/chave_acesso.h"
 
 namespace satsim {
 namespace {

@@ -1,9 +1,9 @@
 // Element lookup bounded by its window, and the sale total built on it.
-#include "sim/xml_simples.h"
+#include "sim/documentos/xml_simples.h"
 
 #include <gtest/gtest.h>
 
-#include "sim/cfe_autorizado.h"
+#include "sim/documentos/cfe_autorizado.h"
 
 namespace satsim {
 namespace {

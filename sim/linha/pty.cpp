@@ -1,0 +1,106 @@
+#include "sim/linha/pty.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace satsim {
+
+namespace {
+
+bool Falha(std::string* erro, const std::string& o_que) {
+  if (erro) *erro = o_que + ": " + std::strerror(errno);
+  return false;
+}
+
+}  // namespace
+
+bool AbrePty(Pty* pty, std::string* erro) {
+  *pty = Pty{};
+  pty->mestre = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty->mestre < 0) return Falha(erro, "posix_openpt");
+  char nome[PATH_MAX];
+  if (grantpt(pty->mestre) != 0 || unlockpt(pty->mestre) != 0 ||
+      ptsname_r(pty->mestre, nome, sizeof nome) != 0) {
+    Falha(erro, "grantpt/unlockpt/ptsname");
+    FechaPty(pty);
+    return false;
+  }
+  pty->caminhoEscravo = nome;
+  pty->escravo = open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (pty->escravo < 0) {
+    Falha(erro, "open " + pty->caminhoEscravo);
+    FechaPty(pty);
+    return false;
+  }
+  termios t{};
+  if (tcgetattr(pty->escravo, &t) != 0) {
+    Falha(erro, "tcgetattr");
+    FechaPty(pty);
+    return false;
+  }
+  cfmakeraw(&t);
+  cfsetispeed(&t, B115200);
+  cfsetospeed(&t, B115200);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  const int flags = fcntl(pty->mestre, F_GETFL);
+  if (tcsetattr(pty->escravo, TCSANOW, &t) != 0 || flags < 0 ||
+      fcntl(pty->mestre, F_SETFL, flags | O_NONBLOCK) != 0) {
+    Falha(erro, "tcsetattr/fcntl");
+    FechaPty(pty);
+    return false;
+  }
+  return true;
+}
+
+void FechaMestre(Pty* pty) {
+  if (pty->mestre >= 0) close(pty->mestre);
+  pty->mestre = -1;
+}
+
+void FechaPty(Pty* pty) {
+  FechaMestre(pty);
+  if (pty->escravo >= 0) close(pty->escravo);
+  pty->escravo = -1;
+}
+
+int BytesPendentesEscravo(const Pty& pty) {
+  int n = 0;
+  if (pty.escravo < 0 || ioctl(pty.escravo, TIOCINQ, &n) != 0) return 0;
+  return n;
+}
+
+bool CriaLink(const std::string& link, const std::string& alvo,
+              std::string* erro) {
+  struct stat st {};
+  if (lstat(link.c_str(), &st) == 0) {
+    if (!S_ISLNK(st.st_mode)) {
+      errno = EEXIST;
+      return Falha(erro, link);
+    }
+    if (unlink(link.c_str()) != 0 && errno != ENOENT)
+      return Falha(erro, "unlink " + link);
+  }
+  if (symlink(alvo.c_str(), link.c_str()) != 0)
+    return Falha(erro, "symlink " + link);
+  return true;
+}
+
+void RemoveLink(const std::string& link, const std::string& alvo) {
+  char destino[PATH_MAX];
+  const ssize_t n = readlink(link.c_str(), destino, sizeof destino - 1);
+  if (n < 0) return;
+  destino[n] = '\0';
+  if (alvo == destino) unlink(link.c_str());
+}
+
+}  // namespace satsim
