@@ -69,11 +69,17 @@ std::string_view CodigoResultado(std::string_view texto) {
 
 MemoriaSat MemoriaInicial(const ConfiguracaoDispositivo& c, std::time_t agora) {
   MemoriaSat m;
+  m.contribuinte = c.contribuinte;
+  m.codigoUf = c.codigoUf;
   if (c.estado == EstadoDispositivo::naoAtivado) {
     m.ativacao = Ativacao::naoAtivado;
+    m.contribuinte.cnpj.clear();
+    if (!c.ieInformada) m.contribuinte.ie.clear();
     return m;
   }
   m.ativacao = Ativacao::ativado;
+  m.cnpjsAssinatura = c.cnpjSoftwareHouse + c.contribuinte.cnpj;
+  m.assinaturaAc = c.assinaturaAc;
   m.bloqueado = c.estado == EstadoDispositivo::bloqueado;
   m.codigoAtivacao = c.codigoAtivacao;
   m.certificadoEmissao = FormataDataHora(agora - 365 * kUmDia).data;

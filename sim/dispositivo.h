@@ -32,6 +32,16 @@ struct ConfiguracaoDispositivo {
   // TrocarCodigoDeAtivacao's option 2 takes this code; empty refuses it.
   std::string codigoEmergencia;
   EstadoDispositivo estado = EstadoDispositivo::ativo;
+  // The taxpayer: all of it for a device that starts active or blocked;
+  // a device that starts not activated takes only the name, address and
+  // regime, and the IE when ieInformada (its CNPJ comes from AtivarSAT).
+  Contribuinte contribuinte = ContribuinteDesenvolvimento();
+  bool ieInformada = false;
+  int codigoUf = 35;
+  // The software house a device that starts active or blocked is associated
+  // with; a device not activated gets one from AssociarAssinatura.
+  std::string cnpjSoftwareHouse = kCnpjSoftwareHouseDesenvolvimento;
+  std::string assinaturaAc = kAssinaturaAcDesenvolvimento;
   ModoStatus status = ModoStatus::normal;
   std::string codigoStatus = "10099";
   // When not empty, the device's memory is read from this file at the start

@@ -37,6 +37,35 @@ bool CodigoAceitavel(const std::string& t) {
   return !t.empty() && t.find('|') == std::string::npos;
 }
 
+// The states' abbreviations and IBGE codes.
+constexpr std::pair<const char*, int> kUfs[] = {
+    {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16},
+    {"TO", 17}, {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25},
+    {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
+    {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50},
+    {"MT", 51}, {"GO", 52}, {"DF", 53}};
+
+// "SP" or "35".
+bool LeUf(const std::string& t, int* codigo) {
+  for (const auto& [sigla, numero] : kUfs)
+    if (t == sigla || t == std::to_string(numero)) {
+      *codigo = numero;
+      return true;
+    }
+  return false;
+}
+
+// A text that goes into a CF-e element as it stands: not empty, printable,
+// and none of the characters that XML or a request would take apart.
+bool TextoDocumento(const std::string& t) {
+  if (t.empty() || t.size() > 60) return false;
+  for (char c : t) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == '<' || c == '>' || c == '&' || c == '|') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string TextoAjuda() {
@@ -78,6 +107,24 @@ Dispositivo:
                          das opcoes e o cria. O arquivo e trocado inteiro a
                          cada comando (nunca fica pela metade); um arquivo
                          ilegivel ou de outro numero de serie impede o inicio
+  --cnpj-emitente CNPJ   CNPJ do contribuinte (padrao 08723218000186)
+  --ie IE                IE do contribuinte (padrao 149626224113; num
+                         nao-ativado so e conferida quando dada)
+  --uf UF                UF do contribuinte, sigla ou codigo (padrao SP)
+  --cnpj-software-house CNPJ
+                         CNPJ da software house vinculada (padrao
+                         16716114000172)
+  --assinatura-ac TEXTO  signAC vinculado (padrao SGR-SAT SISTEMA DE GESTAO E
+                         RETAGUARDA DO SAT); CNPJ, UF, software house e signAC
+                         valem para o dispositivo ativo ou bloqueado: o
+                         nao-ativado os recebe do AtivarSAT e do
+                         AssociarAssinatura
+  --nome-emitente TEXTO, --fantasia TEXTO, --logradouro TEXTO,
+  --numero TEXTO, --bairro TEXTO, --municipio TEXTO, --cep NNNNNNNN
+                         nome, nome fantasia e endereco do emitente que o
+                         dispositivo poe no CF-e autorizado
+  --regime N             cRegTrib: 1 Simples Nacional, 3 regime normal
+                         (padrao 3)
   --link CAMINHO         cria CAMINHO como link simbolico para o pty
                          (ex.: DIR/COM3 com SATQELMO_DEV_DIR=DIR)
   --semente N            semente das chaves e assinaturas (0: sorteada)
@@ -176,6 +223,68 @@ bool AplicaOpcao(const std::string& nome, const std::string& v,
          disp.arquivoEstado = v;
          return !v.empty();
        }},
+      {"--cnpj-emitente",
+       [&] {
+         disp.contribuinte.cnpj = v;
+         return v.size() == 14 && SoDigitos(v);
+       }},
+      {"--ie",
+       [&] {
+         disp.contribuinte.ie = v;
+         disp.ieInformada = true;
+         return v.size() >= 2 && v.size() <= 14 && SoDigitos(v);
+       }},
+      {"--uf", [&] { return LeUf(v, &disp.codigoUf); }},
+      {"--cnpj-software-house",
+       [&] {
+         disp.cnpjSoftwareHouse = v;
+         return v.size() == 14 && SoDigitos(v);
+       }},
+      {"--assinatura-ac",
+       [&] {
+         disp.assinaturaAc = v;
+         return v.size() <= 344 && TextoDocumento(v);
+       }},
+      {"--nome-emitente",
+       [&] {
+         disp.contribuinte.nome = v;
+         return TextoDocumento(v);
+       }},
+      {"--fantasia",
+       [&] {
+         disp.contribuinte.fantasia = v;
+         return TextoDocumento(v);
+       }},
+      {"--logradouro",
+       [&] {
+         disp.contribuinte.logradouro = v;
+         return TextoDocumento(v);
+       }},
+      {"--numero",
+       [&] {
+         disp.contribuinte.numero = v;
+         return TextoDocumento(v);
+       }},
+      {"--bairro",
+       [&] {
+         disp.contribuinte.bairro = v;
+         return TextoDocumento(v);
+       }},
+      {"--municipio",
+       [&] {
+         disp.contribuinte.municipio = v;
+         return TextoDocumento(v);
+       }},
+      {"--cep",
+       [&] {
+         disp.contribuinte.cep = v;
+         return v.size() == 8 && SoDigitos(v);
+       }},
+      {"--regime",
+       [&] {
+         disp.contribuinte.regimeTributario = v;
+         return v == "1" || v == "3";
+       }},
       {"--link",
        [&] {
          c.link = v;
@@ -242,6 +351,19 @@ bool OpcaoDeDispositivo(const std::string& nome) {
                                                "--codigo-emergencia",
                                                "--estado",
                                                "--estado-arquivo",
+                                               "--cnpj-emitente",
+                                               "--ie",
+                                               "--uf",
+                                               "--cnpj-software-house",
+                                               "--assinatura-ac",
+                                               "--nome-emitente",
+                                               "--fantasia",
+                                               "--logradouro",
+                                               "--numero",
+                                               "--bairro",
+                                               "--municipio",
+                                               "--cep",
+                                               "--regime",
                                                "--link",
                                                "--semente",
                                                "--grava",

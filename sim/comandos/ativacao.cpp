@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/comandos/comandos.h"
+#include "sim/documentos/certificado_der.h"
 #include "sim/documentos/data_hora.h"
 #include "sim/linha/base64.h"
 
@@ -36,10 +37,8 @@ std::optional<int> Inteiro(std::string_view t) {
 }
 
 bool Base64Valido(std::string_view t) {
-  return !t.empty() && std::all_of(t.begin(), t.end(), [](char ch) {
-    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '+' ||
-           ch == '/' || ch == '=';
-  });
+  std::string bytes;
+  return !t.empty() && DecodificaBase64(t, &bytes);
 }
 
 // A code the device can keep: not empty, and no '|' (later requests could
@@ -82,7 +81,7 @@ Resposta AtivaSat(const Pedido& p, ContextoComando& c) {
     return RespostaPadrao(p.sessao, kAtivacaoCnpjInvalido);
 
   m.codigoAtivacao = f[1];
-  m.cnpjContribuinte = f[2];
+  m.contribuinte.cnpj = f[2];
   m.codigoUf = *uf;
   const std::string csr = Csr(c.aleatorio);
   if (*tipo == 2) {
@@ -102,7 +101,7 @@ Resposta ComunicaCertificadoIcpBrasil(const Pedido& p, ContextoComando& c) {
   const ResultadoSat invalido = CodigoInvalido("05");
   if (m.ativacao == Ativacao::naoAtivado || f[0] != m.codigoAtivacao)
     return RespostaPadrao(p.sessao, invalido);
-  if (f.size() < 2 || f[1].empty())
+  if (f.size() < 2 || !CertificadoDerValido(f[1]))
     return RespostaPadrao(p.sessao, kCertificadoInvalido);
   m.ativacao = Ativacao::ativado;
   EmiteCertificado(m, c.agora);

@@ -12,6 +12,14 @@ namespace {
 
 constexpr std::time_t kPrazoCancelamento = 30 * 60;
 
+// A document refused by a rule: 07007 with the rule's code in the third
+// field and its message.
+Resposta Recusada(const std::string& sessao, const RecusaDocumento& recusa) {
+  const std::string mensagem = recusa.Mensagem();
+  return RecusaFiscal(sessao, {kCancelamentoInvalido.codigo, mensagem}, true,
+                      recusa.Rejeicao());
+}
+
 }  // namespace
 
 Resposta CancelaUltimaVenda(const Pedido& p, ContextoComando& c) {
@@ -25,14 +33,15 @@ Resposta CancelaUltimaVenda(const Pedido& p, ContextoComando& c) {
     return RecusaFiscal(p.sessao, kCupomInvalido);
   VendaAutorizada& venda = *m.ultimaVenda;
   if (c.agora - venda.instante > kPrazoCancelamento)
-    return RecusaFiscal(p.sessao, kCancelamentoForaDoPrazo);
+    return Recusada(p.sessao, RecusaDocumento{Regra::prazoCancelamento, {}});
 
   const DadosCancelamento dados = NovaEmissao(c, m.proximoCFe);
-  const auto cfe =
-      f.size() < 3 ? std::nullopt : AutorizaCancelamento(f[2], venda, dados);
-  if (!cfe)
-    return RecusaFiscal(p.sessao, kCancelamentoInvalido, true,
-                        kRejeicaoConteudo);
+  const Autorizacao a =
+      f.size() < 3 ? Autorizacao{RecusaDocumento{Regra::xmlMalFormado, {}}}
+                   : AutorizaCancelamento(f[2], venda, dados, VinculoDoSat(m));
+  if (const auto* recusa = std::get_if<RecusaDocumento>(&a))
+    return Recusada(p.sessao, *recusa);
+  const CFeAutorizado* cfe = &std::get<CFeAutorizado>(a);
 
   Resposta r = RespostaTexto(CamposFiscais(p.sessao, kCupomCancelado) + "|" +
                              CodificaBase64(cfe->xml) + "|" + cfe->timeStamp +

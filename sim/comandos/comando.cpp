@@ -26,6 +26,10 @@ DadosEmissao NovaEmissao(ContextoComando& c, uint32_t numeroCFe) {
   return e;
 }
 
+Vinculo VinculoDoSat(const MemoriaSat& m) {
+  return Vinculo{m.cnpjsAssinatura.substr(0, 14), m.assinaturaAc};
+}
+
 Resposta RespostaTexto(std::string texto) {
   Resposta r;
   r.linha.assign(texto.begin(), texto.end());

@@ -44,6 +44,10 @@ struct ContextoComando {
 // serial, its state, the time, and a fresh cNF drawn from its generator.
 DadosEmissao NovaEmissao(ContextoComando& c, uint32_t numeroCFe);
 
+// The software house the device is associated with, as the documents must
+// name it.
+Vinculo VinculoDoSat(const MemoriaSat& m);
+
 // A reply whose text on the line is the host's.
 Resposta RespostaTexto(std::string texto);
 

@@ -15,8 +15,17 @@ Resposta TestaFimAFim(const Pedido& p, ContextoComando& c) {
     return RespostaPadrao(p.sessao, *recusa);
   if (f.size() < 2 || f[1].size() > kMaiorVenda)
     return RespostaPadrao(p.sessao, kTesteInvalido);
-  const auto cfe = AutorizaCFe(f[1], NovaEmissao(c, m.proximoTeste));
-  if (!cfe) return RespostaPadrao(p.sessao, kTesteInvalido);
+  const Autorizacao a = AutorizaCFe(f[1], NovaEmissao(c, m.proximoTeste),
+                                    m.contribuinte, VinculoDoSat(m));
+  // A refusal names its rule in the SEFAZ code and text fields.
+  if (const auto* recusa = std::get_if<RecusaDocumento>(&a)) {
+    const std::string mensagem = recusa->Mensagem();
+    std::string t = p.sessao + "|" + std::string(kTesteInvalido.codigo) + "|" +
+                    std::string(kTesteInvalido.mensagem) + "|" +
+                    std::string(recusa->Rejeicao()) + "|" + mensagem;
+    return RespostaTexto(std::move(t));
+  }
+  const CFeAutorizado* cfe = &std::get<CFeAutorizado>(a);
   m.proximoTeste = m.proximoTeste % 999999 + 1;
   return RespostaPadrao(p.sessao, kTesteEmitido,
                         {CodificaBase64(cfe->xml), cfe->timeStamp,

@@ -39,6 +39,10 @@ inline constexpr ResultadoSat kCertificadoInvalido{"05002",
 inline constexpr ResultadoSat kVendaEmitida{"06000",
                                             "Emitido com sucesso + conte\xfa"
                                             "do notas."};
+inline constexpr ResultadoSat kVendaNaoVinculado{"06003",
+                                                 "SAT n\xe3o vinculado ao AC"};
+inline constexpr ResultadoSat kVendaVinculoNaoConfere{
+    "06004", "Vincula\xe7\xe3o do AC n\xe3o confere"};
 inline constexpr ResultadoSat kVendaGrandeDemais{
     "06005", "Tamanho do CF-e-SAT superior a 1.500KB"};
 inline constexpr ResultadoSat kVendaBloqueado{
@@ -47,8 +51,6 @@ inline constexpr ResultadoSat kVendaInvalida{
     "06010",
     "Erro de valida\xe7\xe3o do conte\xfa"
     "do."};
-// The rejection code a SAT puts in CCCC beside a document it cannot read.
-inline constexpr char kRejeicaoConteudo[] = "1999";
 
 // CancelarUltimaVenda (07)
 inline constexpr ResultadoSat kCupomCancelado{
@@ -63,8 +65,6 @@ inline constexpr ResultadoSat kCancelamentoInvalido{
     "07007",
     "Erro de valida\xe7\xe3o do conte\xfa"
     "do."};
-inline constexpr ResultadoSat kCancelamentoForaDoPrazo{
-    "07007", "Cancelamento fora do prazo de 30 minutos"};
 
 // ConsultarSAT (08)
 inline constexpr ResultadoSat kSatEmOperacao{"08000", "SAT em Opera\xe7\xe3o"};

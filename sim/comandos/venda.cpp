@@ -12,8 +12,20 @@ namespace satsim {
 
 namespace {
 
+// A document refused by a rule: 06004 for the software house's CNPJ and
+// signAC, 06010 for the rest; the rule's code in the third field.
+Resposta Recusada(const std::string& sessao, const RecusaDocumento& recusa) {
+  const bool vinculo = recusa.regra == Regra::cnpjSoftwareHouse ||
+                       recusa.regra == Regra::assinaturaAc;
+  const std::string mensagem = recusa.Mensagem();
+  const ResultadoSat resultado{
+      vinculo ? kVendaVinculoNaoConfere.codigo : kVendaInvalida.codigo,
+      mensagem};
+  return RecusaFiscal(sessao, resultado, true, recusa.Rejeicao());
+}
+
 Resposta Invalida(const std::string& sessao) {
-  return RecusaFiscal(sessao, kVendaInvalida, true, kRejeicaoConteudo);
+  return Recusada(sessao, RecusaDocumento{Regra::xmlMalFormado, {}});
 }
 
 }  // namespace
@@ -25,6 +37,8 @@ Resposta EnviaDadosVenda(const Pedido& p, ContextoComando& c) {
   if (const auto recusa = RecusaAcesso(c, "06", codigo))
     return RecusaFiscal(p.sessao, *recusa, false);
   if (c.memoria.bloqueado) return RecusaFiscal(p.sessao, kVendaBloqueado);
+  if (c.memoria.assinaturaAc.empty())
+    return RecusaFiscal(p.sessao, kVendaNaoVinculado);
 
   if (barra == parametros.end()) return Invalida(p.sessao);
   const std::span<const uint8_t> resto(barra + 1, parametros.end());
@@ -41,8 +55,11 @@ Resposta EnviaDadosVenda(const Pedido& p, ContextoComando& c) {
       return Invalida(p.sessao);
   }
   MemoriaSat& m = c.memoria;
-  const auto cfe = AutorizaCFe(documento, NovaEmissao(c, m.proximoCFe));
-  if (!cfe) return Invalida(p.sessao);
+  const Autorizacao a = AutorizaCFe(documento, NovaEmissao(c, m.proximoCFe),
+                                    m.contribuinte, VinculoDoSat(m));
+  if (const auto* recusa = std::get_if<RecusaDocumento>(&a))
+    return Recusada(p.sessao, *recusa);
+  const CFeAutorizado* cfe = &std::get<CFeAutorizado>(a);
 
   const std::string campos = CamposFiscais(p.sessao, kVendaEmitida) + "|";
   const std::string documentos =

@@ -1,13 +1,13 @@
 #include "sim/documentos/cfe_autorizado.h"
 
-#include <cctype>
-#include <cstdio>
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <optional>
 
 #include "sim/documentos/assinatura_digital.h"
 #include "sim/documentos/chave_acesso.h"
-#include "sim/documentos/data_hora.h"
-#include "sim/documentos/xml_simples.h"
+#include "sim/documentos/numeros_cfe.h"
 
 namespace satsim {
 
@@ -16,115 +16,316 @@ namespace {
 constexpr char kVersaoLayout[] = "0.08";
 constexpr char kVersaoSoftware[] = "010000";
 
-// A decimal such as "12.345" scaled by 10^casas; extra decimals are cut.
-std::optional<int64_t> LeDecimal(std::string_view t, int casas) {
-  int64_t inteiro = 0;
-  size_t i = 0;
-  bool algum = false;
-  for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) {
-    if (inteiro > 1'000'000'000) return std::nullopt;
-    inteiro = inteiro * 10 + (t[i] - '0');
-    algum = true;
+// The numbers of the sale document: integer digits and decimals as the
+// layout gives them.
+struct FormatoNumero {
+  std::string_view nome;
+  int inteiros;
+  int minDecimais;
+  int maxDecimais;
+};
+
+constexpr std::array<FormatoNumero, 16> kFormatos = {{
+    {"qCom", 11, 4, 4},
+    {"vUnCom", 10, 2, 3},
+    {"vDesc", 13, 2, 2},
+    {"vOutro", 13, 2, 2},
+    {"vItem12741", 13, 2, 2},
+    {"pICMS", 3, 2, 2},
+    {"pPIS", 1, 4, 4},
+    {"pCOFINS", 1, 4, 4},
+    {"qBCProd", 12, 4, 4},
+    {"vAliqProd", 11, 4, 4},
+    {"vDeducISSQN", 13, 2, 2},
+    {"vAliq", 3, 2, 2},
+    {"vDescSubtot", 13, 2, 2},
+    {"vAcresSubtot", 13, 2, 2},
+    {"vCFeLei12741", 13, 2, 2},
+    {"vMP", 13, 2, 2},
+}};
+
+// The meios de pagamento a CF-e takes.
+constexpr std::array<std::string_view, 10> kMeiosPagamento = {
+    "01", "02", "03", "04", "05", "10", "11", "12", "13", "99"};
+
+const FormatoNumero& Formato(std::string_view nome) {
+  for (const FormatoNumero& f : kFormatos)
+    if (f.nome == nome) return f;
+  return kFormatos[0];
+}
+
+RecusaDocumento Recusa(Regra r, std::string elemento = {}) {
+  return RecusaDocumento{r, std::move(elemento)};
+}
+
+bool SoDigitos(std::string_view t, size_t n) {
+  if (t.size() != n) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Reads the number in child `nome` of `no`, scaled by 10^escala; `presente`
+// tells whether it was there. A missing required one breaks the layout; a
+// malformed one the number format.
+std::optional<RecusaDocumento> LeNumero(const NoXml& no, std::string_view nome,
+                                        const std::string& caminho,
+                                        bool obrigatorio, int escala,
+                                        int64_t* valor,
+                                        bool* presente = nullptr) {
+  *valor = 0;
+  if (presente) *presente = false;
+  const NoXml* f = no.Filho(nome);
+  const std::string onde = caminho + "/" + std::string(nome);
+  if (f == nullptr) {
+    if (obrigatorio) return Recusa(Regra::leiaute, onde);
+    return std::nullopt;
   }
-  int64_t fracao = 0;
-  int lidas = 0;
-  if (i < t.size() && t[i] == '.') {
-    for (++i; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));
-         ++i) {
-      if (lidas < casas) {
-        fracao = fracao * 10 + (t[i] - '0');
-        ++lidas;
-      }
-      algum = true;
+  const FormatoNumero& fmt = Formato(nome);
+  const auto v = LeNumeroLeiaute(f->texto, fmt.inteiros, fmt.minDecimais,
+                                 fmt.maxDecimais, escala);
+  if (!v) return Recusa(Regra::formatoNumero, onde);
+  *valor = *v;
+  if (presente) *presente = true;
+  return std::nullopt;
+}
+
+// Copies the children named, in that order, from `de` to `para`; a required
+// one missing breaks the layout.
+std::optional<RecusaDocumento> Copia(
+    const NoXml& de, NoXml& para, std::initializer_list<std::string_view> nomes,
+    const std::string& caminho, bool obrigatorios) {
+  for (std::string_view n : nomes) {
+    if (const NoXml* f = de.Filho(n))
+      para.filhos.push_back(*f);
+    else if (obrigatorios)
+      return Recusa(Regra::leiaute, caminho + "/" + std::string(n));
+  }
+  return std::nullopt;
+}
+
+NoXml Elemento(std::string nome) {
+  NoXml n;
+  n.nome = std::move(nome);
+  return n;
+}
+
+std::string Centavos(int64_t v) { return FormataFixo(v, 2); }
+
+// The values one item's taxes add to the totals, in cents.
+struct Tributos {
+  int64_t vICMS = 0;
+  int64_t vPIS = 0;
+  int64_t vCOFINS = 0;
+  int64_t vPISST = 0;
+  int64_t vCOFINSST = 0;
+  int64_t vBCISSQN = 0;
+  int64_t vISSQN = 0;
+};
+
+// PIS, COFINS and their ST groups. `tributo` is "PIS" or "COFINS"; `grupo`
+// the input group (PISAliq, PISQtde, PISNT, PISSN, PISOutr, or PISST
+// itself); `cst` whether the group starts with CST. Percentage forms take
+// vBC from the item's value and the value from the rate (a fraction, four
+// decimals); quantity forms qBCProd x vAliqProd.
+std::optional<RecusaDocumento> GrupoPisCofins(const NoXml& grupo,
+                                              std::string_view tributo,
+                                              bool cst, int64_t base,
+                                              const std::string& caminho,
+                                              NoXml& saida, int64_t* valor) {
+  *valor = 0;
+  const std::string onde = caminho + "/" + grupo.nome;
+  const std::string nomeTaxa = "p" + std::string(tributo);
+  const std::string nomeValor = "v" + std::string(tributo);
+  const std::string sufixo =
+      grupo.nome.substr(std::min(grupo.nome.size(), tributo.size()));
+  saida.nome = grupo.nome;
+  if (cst)
+    if (auto r = Copia(grupo, saida, {"CST"}, onde, true)) return r;
+  if (cst && (sufixo == "NT" || sufixo == "SN")) return std::nullopt;
+  bool percentual = sufixo == "Aliq";
+  bool quantidade = sufixo == "Qtde";
+  if (sufixo == "Outr" || sufixo == "ST") {
+    percentual = grupo.Filho(nomeTaxa) != nullptr;
+    quantidade = !percentual;
+  }
+  if (!percentual && !quantidade) return Recusa(Regra::grupoImposto, onde);
+  if (percentual) {
+    int64_t taxa = 0;
+    if (auto r = LeNumero(grupo, nomeTaxa, onde, true, 4, &taxa)) return r;
+    *valor = MultiplicaDivide(base, taxa, 10000);
+    saida.filhos.push_back(Folha("vBC", Centavos(base)));
+    saida.filhos.push_back(*grupo.Filho(nomeTaxa));
+  } else {
+    int64_t q = 0, aliquota = 0;
+    if (auto r = LeNumero(grupo, "qBCProd", onde, true, 4, &q)) return r;
+    if (auto r = LeNumero(grupo, "vAliqProd", onde, true, 4, &aliquota))
+      return r;
+    *valor = MultiplicaDivide(q, aliquota, 1'000'000);
+    saida.filhos.push_back(*grupo.Filho("qBCProd"));
+    saida.filhos.push_back(*grupo.Filho("vAliqProd"));
+  }
+  saida.filhos.push_back(Folha(nomeValor, Centavos(*valor)));
+  return std::nullopt;
+}
+
+// The one group inside ICMS, PIS or COFINS.
+const NoXml* GrupoUnico(const NoXml& tributo) {
+  return tributo.filhos.size() == 1 ? &tributo.filhos[0] : nullptr;
+}
+
+// imposto rebuilt with the computed values; `base` is the item's value
+// after the apportioned subtotal discount or surcharge.
+std::optional<RecusaDocumento> Imposto(const NoXml& imposto, int64_t base,
+                                       const std::string& caminho, NoXml& saida,
+                                       Tributos* t, bool* servico) {
+  const std::string onde = caminho + "/imposto";
+  saida = Elemento("imposto");
+  int64_t lei12741 = 0;
+  if (auto r = LeNumero(imposto, "vItem12741", onde, false, 2, &lei12741))
+    return r;
+  if (auto r = Copia(imposto, saida, {"vItem12741"}, onde, false)) return r;
+  const NoXml* icms = imposto.Filho("ICMS");
+  const NoXml* issqn = imposto.Filho("ISSQN");
+  const NoXml* pis = imposto.Filho("PIS");
+  const NoXml* cofins = imposto.Filho("COFINS");
+  if ((icms == nullptr) == (issqn == nullptr) || pis == nullptr ||
+      cofins == nullptr)
+    return Recusa(Regra::grupoImposto, onde);
+  *servico = issqn != nullptr;
+
+  if (icms != nullptr) {
+    const NoXml* g = GrupoUnico(*icms);
+    const std::string ondeIcms = onde + "/ICMS";
+    if (g == nullptr) return Recusa(Regra::grupoImposto, ondeIcms);
+    NoXml grupo = Elemento(g->nome);
+    const std::string ondeGrupo = ondeIcms + "/" + g->nome;
+    if (g->nome == "ICMS00" || g->nome == "ICMS40") {
+      if (auto r = Copia(*g, grupo, {"Orig", "CST"}, ondeGrupo, true)) return r;
+    } else if (g->nome == "ICMSSN102" || g->nome == "ICMSSN900") {
+      if (auto r = Copia(*g, grupo, {"Orig", "CSOSN"}, ondeGrupo, true))
+        return r;
+    } else {
+      return Recusa(Regra::grupoImposto, ondeGrupo);
+    }
+    if (g->nome == "ICMS00" || g->nome == "ICMSSN900") {
+      int64_t taxa = 0;
+      if (auto r = LeNumero(*g, "pICMS", ondeGrupo, true, 2, &taxa)) return r;
+      t->vICMS = MultiplicaDivide(base, taxa, 10000);
+      grupo.filhos.push_back(*g->Filho("pICMS"));
+      grupo.filhos.push_back(Folha("vICMS", Centavos(t->vICMS)));
+    }
+    NoXml n = Elemento("ICMS");
+    n.filhos.push_back(std::move(grupo));
+    saida.filhos.push_back(std::move(n));
+  }
+
+  const std::array<std::pair<const NoXml*, std::string_view>, 2> tributos = {
+      {{pis, "PIS"}, {cofins, "COFINS"}}};
+  for (const auto& [no, nome] : tributos) {
+    const NoXml* g = GrupoUnico(*no);
+    const std::string ondeTributo = onde + "/" + std::string(nome);
+    if (g == nullptr || g->nome.rfind(nome, 0) != 0)
+      return Recusa(Regra::grupoImposto, ondeTributo);
+    NoXml grupo;
+    int64_t valor = 0;
+    if (auto r =
+            GrupoPisCofins(*g, nome, true, base, ondeTributo, grupo, &valor))
+      return r;
+    NoXml n = Elemento(std::string(nome));
+    n.filhos.push_back(std::move(grupo));
+    saida.filhos.push_back(std::move(n));
+    (nome == "PIS" ? t->vPIS : t->vCOFINS) = valor;
+    const std::string st = std::string(nome) + "ST";
+    if (const NoXml* s = imposto.Filho(st)) {
+      NoXml grupoSt;
+      if (auto r = GrupoPisCofins(*s, nome, false, base, onde, grupoSt, &valor))
+        return r;
+      saida.filhos.push_back(std::move(grupoSt));
+      (nome == "PIS" ? t->vPISST : t->vCOFINSST) = valor;
     }
   }
-  if (!algum || i != t.size()) return std::nullopt;
-  for (; lidas < casas; ++lidas) fracao *= 10;
-  int64_t escala = 1;
-  for (int k = 0; k < casas; ++k) escala *= 10;
-  return inteiro * escala + fracao;
-}
 
-int64_t ValorEm(std::string_view xml, std::string_view nome, size_t de,
-                size_t ate, int casas) {
-  const auto t = TextoElemento(xml, nome, de, ate);
-  if (!t) return 0;
-  return LeDecimal(*t, casas).value_or(0);
-}
-
-std::string FormataCentavos(int64_t centavos) {
-  if (centavos < 0) centavos = 0;
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%lld.%02lld",
-                static_cast<long long>(centavos / 100),
-                static_cast<long long>(centavos % 100));
-  return texto;
-}
-
-// vCFe inside total, before vCFeLei12741 when there is one.
-void CompletaTotal(std::string& corpo, const std::string& total) {
-  const std::string vcfe = MontaElemento("vCFe", total);
-  auto tot = AchaElemento(corpo, "total");
-  if (!tot || tot->fimAbertura == tot->fim) {
-    const std::string novo = "<total>" + vcfe + "</total>";
-    if (tot) {
-      corpo.replace(tot->inicio, tot->fim - tot->inicio, novo);
-      return;
-    }
-    const auto pgto = AchaElemento(corpo, "pgto");
-    corpo.insert(pgto ? pgto->inicio : corpo.size(), novo);
-    return;
+  if (issqn != nullptr) {
+    const std::string ondeIss = onde + "/ISSQN";
+    int64_t deducao = 0, aliquota = 0;
+    if (auto r = LeNumero(*issqn, "vDeducISSQN", ondeIss, false, 2, &deducao))
+      return r;
+    if (auto r = LeNumero(*issqn, "vAliq", ondeIss, true, 2, &aliquota))
+      return r;
+    if (deducao > base) return Recusa(Regra::descontoItem, ondeIss);
+    t->vBCISSQN = base - deducao;
+    t->vISSQN = MultiplicaDivide(t->vBCISSQN, aliquota, 10000);
+    NoXml n = Elemento("ISSQN");
+    n.filhos.push_back(Folha("vDeducISSQN", Centavos(deducao)));
+    n.filhos.push_back(Folha("vBC", Centavos(t->vBCISSQN)));
+    n.filhos.push_back(*issqn->Filho("vAliq"));
+    n.filhos.push_back(Folha("vISSQN", Centavos(t->vISSQN)));
+    if (auto r = Copia(
+            *issqn, n,
+            {"cMunFG", "cListServ", "cServTribMun", "cNatOp", "indIncFisc"},
+            ondeIss, false))
+      return r;
+    saida.filhos.push_back(std::move(n));
   }
-  if (AchaElemento(corpo, "vCFe", tot->fimAbertura, tot->inicioFechamento))
-    return;
-  const auto lei = AchaElemento(corpo, "vCFeLei12741", tot->fimAbertura,
-                                tot->inicioFechamento);
-  corpo.insert(lei ? lei->inicio : tot->inicioFechamento, vcfe);
+  return std::nullopt;
+}
+
+struct Item {
+  const NoXml* det = nullptr;
+  std::string caminho;
+  int64_t vProd = 0, vDesc = 0, vOutro = 0, vItem = 0;
+  int64_t vRatDesc = 0, vRatAcr = 0;
+  bool temDesc = false, temOutro = false;
+};
+
+// prod's fields in the layout's order; those the device computes come from
+// the item, the rest from the sale. Anything else the host sent (such as
+// obsFiscoDet) follows them.
+NoXml Produto(const NoXml& prod, const Item& it, bool rateiaDesconto,
+              bool rateiaAcrescimo) {
+  NoXml p = Elemento("prod");
+  auto copia = [&](std::string_view n) {
+    if (const NoXml* f = prod.Filho(n)) p.filhos.push_back(*f);
+  };
+  for (std::string_view n : {"cProd", "cEAN", "xProd", "NCM", "CEST", "CFOP",
+                             "uCom", "qCom", "vUnCom"})
+    copia(n);
+  p.filhos.push_back(Folha("vProd", Centavos(it.vProd)));
+  copia("indRegra");
+  if (it.temDesc) p.filhos.push_back(Folha("vDesc", Centavos(it.vDesc)));
+  if (it.temOutro) p.filhos.push_back(Folha("vOutro", Centavos(it.vOutro)));
+  p.filhos.push_back(Folha("vItem", Centavos(it.vItem)));
+  if (rateiaDesconto)
+    p.filhos.push_back(Folha("vRatDesc", Centavos(it.vRatDesc)));
+  if (rateiaAcrescimo)
+    p.filhos.push_back(Folha("vRatAcr", Centavos(it.vRatAcr)));
+  constexpr std::array<std::string_view, 16> kConhecidos = {
+      "cProd",  "cEAN",  "xProd",    "NCM",    "CEST",     "CFOP",
+      "uCom",   "qCom",  "vUnCom",   "vProd",  "indRegra", "vDesc",
+      "vOutro", "vItem", "vRatDesc", "vRatAcr"};
+  for (const NoXml& f : prod.filhos)
+    if (std::find(kConhecidos.begin(), kConhecidos.end(), f.nome) ==
+        kConhecidos.end())
+      p.filhos.push_back(f);
+  return p;
+}
+
+// Splits `valor` over the items in proportion to their vItem, each share cut
+// to the cent and the remainder on the last item.
+void Rateia(std::vector<Item>& itens, int64_t valor, int64_t soma,
+            int64_t Item::*campo) {
+  int64_t dado = 0;
+  for (size_t i = 0; i + 1 < itens.size(); ++i) {
+    const int64_t parte =
+        soma == 0 ? 0 : MultiplicaDivide(valor, itens[i].vItem, soma, false);
+    itens[i].*campo = parte;
+    dado += parte;
+  }
+  itens.back().*campo = valor - dado;
 }
 
 }  // namespace
-
-void CompletaIde(std::string& corpo, const std::string& cabecalho,
-                 const std::string& assinatura) {
-  auto ide = AchaElemento(corpo, "ide");
-  if (!ide || ide->fimAbertura == ide->fim) {
-    const std::string novo = "<ide>" + cabecalho + assinatura + "</ide>";
-    if (ide)
-      corpo.replace(ide->inicio, ide->fim - ide->inicio, novo);
-    else
-      corpo.insert(0, novo);
-    return;
-  }
-  const auto sign =
-      AchaElemento(corpo, "signAC", ide->fimAbertura, ide->inicioFechamento);
-  corpo.insert(sign ? sign->fim : ide->inicioFechamento, assinatura);
-  corpo.insert(ide->fimAbertura, cabecalho);
-}
-
-int64_t TotalVendaCentavos(std::string_view inf) {
-  int64_t total = 0;
-  for (auto det = AchaElemento(inf, "det"); det;
-       det = AchaElemento(inf, "det", det->fim)) {
-    const auto prod =
-        AchaElemento(inf, "prod", det->fimAbertura, det->inicioFechamento);
-    if (!prod) continue;
-    const size_t de = prod->fimAbertura;
-    const size_t ate = prod->inicioFechamento;
-    const int64_t quantidade = ValorEm(inf, "qCom", de, ate, 4);
-    const int64_t unitario = ValorEm(inf, "vUnCom", de, ate, 3);
-    total += static_cast<int64_t>(
-        (static_cast<__int128>(quantidade) * unitario + 50'000) / 100'000);
-    total -= ValorEm(inf, "vDesc", de, ate, 2);
-    total += ValorEm(inf, "vOutro", de, ate, 2);
-  }
-  if (const auto tot = AchaElemento(inf, "total")) {
-    total -=
-        ValorEm(inf, "vDescSubtot", tot->fimAbertura, tot->inicioFechamento, 2);
-    total += ValorEm(inf, "vAcresSubtot", tot->fimAbertura,
-                     tot->inicioFechamento, 2);
-  }
-  return total;
-}
 
 CarimboEmissao CarimbaEmissao(const DadosEmissao& dados,
                               const std::string& cnpjEmitente,
@@ -143,69 +344,271 @@ CarimboEmissao CarimbaEmissao(const DadosEmissao& dados,
   return c;
 }
 
-std::string CabecalhoIde(const std::string& chave, const std::string& dEmi,
-                         const std::string& hEmi) {
-  return MontaElemento("cUF", chave.substr(0, 2)) +
-         MontaElemento("cNF", chave.substr(37, 6)) +
-         MontaElemento("mod", "59") +
-         MontaElemento("nserieSAT", chave.substr(22, 9)) +
-         MontaElemento("nCFe", chave.substr(31, 6)) +
-         MontaElemento("dEmi", dEmi) + MontaElemento("hEmi", hEmi) +
-         MontaElemento("cDV", chave.substr(43, 1));
+std::vector<NoXml> CamposIde(const std::string& chave, const std::string& dEmi,
+                             const std::string& hEmi) {
+  return {Folha("cUF", chave.substr(0, 2)),
+          Folha("cNF", chave.substr(37, 6)),
+          Folha("mod", "59"),
+          Folha("nserieSAT", chave.substr(22, 9)),
+          Folha("nCFe", chave.substr(31, 6)),
+          Folha("dEmi", dEmi),
+          Folha("hEmi", hEmi),
+          Folha("cDV", chave.substr(43, 1))};
 }
 
-std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
-                                         const DadosEmissao& dados) {
-  const auto cfe = AchaElemento(venda, "CFe");
-  if (!cfe) return std::nullopt;
-  const auto inf =
-      AchaElemento(venda, "infCFe", cfe->fimAbertura, cfe->inicioFechamento);
-  if (!inf || inf->fimAbertura == inf->fim) return std::nullopt;
-  const std::string_view corpoVenda =
-      venda.substr(inf->fimAbertura, inf->inicioFechamento - inf->fimAbertura);
+Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
+                        const Contribuinte& emitente, const Vinculo& vinculo) {
+  const auto doc = LeXml(venda);
+  if (!doc) return Recusa(Regra::xmlMalFormado);
+  const NoXml& cfe = doc->raiz;
+  if (cfe.nome != "CFe") return Recusa(Regra::leiaute, "CFe");
+  const NoXml* inf = cfe.Filho("infCFe");
+  if (inf == nullptr) return Recusa(Regra::leiaute, "CFe/infCFe");
+  for (std::string_view n : {"ide", "emit", "total", "pgto"})
+    if (inf->Filho(n) == nullptr)
+      return Recusa(Regra::leiaute, "infCFe/" + std::string(n));
+  const NoXml& ide = *inf->Filho("ide");
+  const NoXml& emit = *inf->Filho("emit");
+  for (std::string_view n : {"CNPJ", "signAC", "numeroCaixa"})
+    if (ide.Filho(n) == nullptr)
+      return Recusa(Regra::leiaute, "ide/" + std::string(n));
+  if (*ide.TextoFilho("CNPJ") != vinculo.cnpjSoftwareHouse)
+    return Recusa(Regra::cnpjSoftwareHouse, "ide/CNPJ");
+  if (*ide.TextoFilho("signAC") != vinculo.assinaturaAc)
+    return Recusa(Regra::assinaturaAc, "ide/signAC");
+  if (!SoDigitos(*ide.TextoFilho("numeroCaixa"), 3))
+    return Recusa(Regra::formatoNumero, "ide/numeroCaixa");
+  if (emit.TextoFilho("CNPJ").value_or("") != emitente.cnpj)
+    return Recusa(Regra::cnpjEmitente, "emit/CNPJ");
+  if (!emitente.ie.empty() && emit.TextoFilho("IE").value_or("") != emitente.ie)
+    return Recusa(Regra::ieEmitente, "emit/IE");
+
+  // The items: vProd, vDesc, vOutro, vItem.
+  const auto dets = inf->Filhos("det");
+  if (dets.empty()) return Recusa(Regra::semItens, "infCFe/det");
+  std::vector<Item> itens;
+  itens.reserve(dets.size());
+  int64_t somaItens = 0;
+  for (size_t i = 0; i < dets.size(); ++i) {
+    const NoXml& det = *dets[i];
+    Item it;
+    it.det = &det;
+    it.caminho = "det[" + std::to_string(i + 1) + "]";
+    if (det.Atributo("nItem") != std::to_string(i + 1))
+      return Recusa(Regra::numeroItem, it.caminho);
+    const NoXml* prod = det.Filho("prod");
+    if (prod == nullptr) return Recusa(Regra::leiaute, it.caminho + "/prod");
+    if (det.Filho("imposto") == nullptr)
+      return Recusa(Regra::leiaute, it.caminho + "/imposto");
+    const std::string ondeProd = it.caminho + "/prod";
+    for (std::string_view n : {"cProd", "xProd", "CFOP", "uCom", "indRegra"})
+      if (prod->Filho(n) == nullptr)
+        return Recusa(Regra::leiaute, ondeProd + "/" + std::string(n));
+    int64_t q = 0, unitario = 0;
+    if (auto r = LeNumero(*prod, "qCom", ondeProd, true, 4, &q)) return *r;
+    if (auto r = LeNumero(*prod, "vUnCom", ondeProd, true, 3, &unitario))
+      return *r;
+    if (auto r = LeNumero(*prod, "vDesc", ondeProd, false, 2, &it.vDesc,
+                          &it.temDesc))
+      return *r;
+    if (auto r = LeNumero(*prod, "vOutro", ondeProd, false, 2, &it.vOutro,
+                          &it.temOutro))
+      return *r;
+    const std::string regra = *prod->TextoFilho("indRegra");
+    if (regra != "A" && regra != "T")
+      return Recusa(Regra::indRegra, ondeProd + "/indRegra");
+    // qCom has four decimals and vUnCom three here: 10^7 to the cent.
+    it.vProd = MultiplicaDivide(q, unitario, 100'000, regra == "A");
+    if (it.vDesc > it.vProd + it.vOutro)
+      return Recusa(Regra::descontoItem, ondeProd + "/vDesc");
+    it.vItem = it.vProd - it.vDesc + it.vOutro;
+    somaItens += it.vItem;
+    itens.push_back(std::move(it));
+  }
+
+  // The subtotal discount or surcharge, apportioned over the items.
+  const NoXml& totalVenda = *inf->Filho("total");
+  int64_t desconto = 0, acrescimo = 0;
+  bool temDesconto = false, temAcrescimo = false;
+  if (const NoXml* da = totalVenda.Filho("DescAcrEntr")) {
+    const std::string onde = "total/DescAcrEntr";
+    if (auto r = LeNumero(*da, "vDescSubtot", onde, false, 2, &desconto,
+                          &temDesconto))
+      return *r;
+    if (auto r = LeNumero(*da, "vAcresSubtot", onde, false, 2, &acrescimo,
+                          &temAcrescimo))
+      return *r;
+    if (temDesconto == temAcrescimo)
+      return Recusa(Regra::descontoEAcrescimo, onde);
+    if (desconto >= somaItens && temDesconto)
+      return Recusa(Regra::descontoSubtotal, onde + "/vDescSubtot");
+  }
+  int64_t lei12741 = 0;
+  if (auto r =
+          LeNumero(totalVenda, "vCFeLei12741", "total", false, 2, &lei12741))
+    return *r;
+  if (temDesconto) Rateia(itens, desconto, somaItens, &Item::vRatDesc);
+  if (temAcrescimo) Rateia(itens, acrescimo, somaItens, &Item::vRatAcr);
+  const int64_t vCFe = somaItens - desconto + acrescimo;
+
+  // The payments, and the change.
+  const NoXml& pgtoVenda = *inf->Filho("pgto");
+  const auto mps = pgtoVenda.Filhos("MP");
+  if (mps.empty()) return Recusa(Regra::meioPagamento, "pgto/MP");
+  int64_t pago = 0;
+  for (size_t i = 0; i < mps.size(); ++i) {
+    const std::string onde = "pgto/MP[" + std::to_string(i + 1) + "]";
+    const std::string cMP = mps[i]->TextoFilho("cMP").value_or("");
+    if (std::find(kMeiosPagamento.begin(), kMeiosPagamento.end(), cMP) ==
+        kMeiosPagamento.end())
+      return Recusa(Regra::meioPagamento, onde + "/cMP");
+    int64_t v = 0;
+    if (auto r = LeNumero(*mps[i], "vMP", onde, true, 2, &v)) return *r;
+    pago += v;
+  }
+  if (pago < vCFe) return Recusa(Regra::pagamentoInsuficiente, "pgto");
+
+  // The items rebuilt, with their taxes.
+  Tributos soma;
+  int64_t vProdMercadorias = 0, vDescMercadorias = 0, vOutroMercadorias = 0;
+  bool servicos = false;
+  std::vector<NoXml> detsAutorizados;
+  detsAutorizados.reserve(itens.size());
+  for (const Item& it : itens) {
+    const NoXml& det = *it.det;
+    const int64_t base = it.vItem - it.vRatDesc + it.vRatAcr;
+    NoXml imposto;
+    Tributos t;
+    bool servico = false;
+    if (auto r = Imposto(*det.Filho("imposto"), base < 0 ? 0 : base, it.caminho,
+                         imposto, &t, &servico))
+      return *r;
+    servicos = servicos || servico;
+    soma.vICMS += t.vICMS;
+    soma.vPIS += t.vPIS;
+    soma.vCOFINS += t.vCOFINS;
+    soma.vPISST += t.vPISST;
+    soma.vCOFINSST += t.vCOFINSST;
+    soma.vBCISSQN += t.vBCISSQN;
+    soma.vISSQN += t.vISSQN;
+    if (!servico) {
+      vProdMercadorias += it.vProd;
+      vDescMercadorias += it.vDesc;
+      vOutroMercadorias += it.vOutro;
+    }
+    NoXml d = Elemento("det");
+    d.atributos = det.atributos;
+    d.filhos.push_back(
+        Produto(*det.Filho("prod"), it, temDesconto, temAcrescimo));
+    d.filhos.push_back(std::move(imposto));
+    if (const NoXml* ad = det.Filho("infAdProd")) d.filhos.push_back(*ad);
+    detsAutorizados.push_back(std::move(d));
+  }
 
   CFeAutorizado r;
-  std::string cnpjEmitente;
-  if (const auto emit = AchaElemento(corpoVenda, "emit"))
-    cnpjEmitente = TextoElemento(corpoVenda, "CNPJ", emit->fimAbertura,
-                                 emit->inicioFechamento)
-                       .value_or("");
-  if (const auto dest = AchaElemento(corpoVenda, "dest")) {
-    auto doc = TextoElemento(corpoVenda, "CPF", dest->fimAbertura,
-                             dest->inicioFechamento);
-    if (!doc)
-      doc = TextoElemento(corpoVenda, "CNPJ", dest->fimAbertura,
-                          dest->inicioFechamento);
-    r.cpfCnpj = doc.value_or("");
-  }
-  r.total = FormataCentavos(TotalVendaCentavos(corpoVenda));
-
+  if (const NoXml* dest = inf->Filho("dest"))
+    r.cpfCnpj =
+        dest->TextoFilho("CPF").value_or(dest->TextoFilho("CNPJ").value_or(""));
+  r.total = Centavos(vCFe);
   std::mt19937 local;
   std::mt19937& aleatorio = dados.aleatorio ? *dados.aleatorio : local;
-  const CarimboEmissao carimbo = CarimbaEmissao(dados, cnpjEmitente, aleatorio);
+  const CarimboEmissao carimbo =
+      CarimbaEmissao(dados, emitente.cnpj, aleatorio);
   r.timeStamp = carimbo.quando.timeStamp;
   r.chave = carimbo.chave;
   r.assinaturaQrCode = carimbo.assinaturaQrCode;
 
-  const std::string cabecalhoIde =
-      CabecalhoIde(r.chave, carimbo.quando.data, carimbo.quando.hora) +
-      MontaElemento("tpAmb", "2");
-  std::string corpo(corpoVenda);
-  CompletaTotal(corpo, r.total);
-  CompletaIde(corpo, cabecalhoIde,
-              MontaElemento("assinaturaQRCODE", r.assinaturaQrCode));
+  NoXml novo = Elemento("infCFe");
+  novo.atributos.emplace_back("Id", "CFe" + r.chave);
+  novo.atributos.emplace_back("versao", kVersaoLayout);
+  for (const auto& a : inf->atributos)
+    if (a.first != "Id" && a.first != "versao" && a.first != "versaoSB")
+      novo.atributos.push_back(a);
+  novo.atributos.emplace_back("versaoSB", kVersaoSoftware);
 
-  const std::string atributos = AtributosElemento(venda, *inf, "infCFe");
-  r.xml.append(venda.substr(0, inf->inicio));
-  r.xml.append("<infCFe Id=\"CFe" + r.chave + "\" versao=\"" + kVersaoLayout +
-               "\"");
-  if (!atributos.empty()) r.xml.append(" " + atributos);
-  r.xml.append(std::string(" versaoSB=\"") + kVersaoSoftware + "\">");
-  r.xml.append(corpo);
-  r.xml.append(venda.substr(inf->inicioFechamento,
-                            cfe->inicioFechamento - inf->inicioFechamento));
-  r.xml.append(AssinaturaXml("CFe" + r.chave, aleatorio));
-  r.xml.append(venda.substr(cfe->inicioFechamento));
+  NoXml ideNovo = Elemento("ide");
+  ideNovo.filhos = CamposIde(r.chave, carimbo.quando.data, carimbo.quando.hora);
+  ideNovo.filhos.push_back(Folha("tpAmb", "2"));
+  ideNovo.filhos.push_back(*ide.Filho("CNPJ"));
+  ideNovo.filhos.push_back(*ide.Filho("signAC"));
+  ideNovo.filhos.push_back(Folha("assinaturaQRCODE", r.assinaturaQrCode));
+  ideNovo.filhos.push_back(*ide.Filho("numeroCaixa"));
+  novo.filhos.push_back(std::move(ideNovo));
+
+  NoXml emitNovo = Elemento("emit");
+  emitNovo.filhos.push_back(Folha("CNPJ", emitente.cnpj));
+  emitNovo.filhos.push_back(Folha("xNome", emitente.nome));
+  if (!emitente.fantasia.empty())
+    emitNovo.filhos.push_back(Folha("xFant", emitente.fantasia));
+  NoXml endereco = Elemento("enderEmit");
+  for (const auto& [nome, valor] : {std::pair{"xLgr", &emitente.logradouro},
+                                    std::pair{"nro", &emitente.numero},
+                                    std::pair{"xBairro", &emitente.bairro},
+                                    std::pair{"xMun", &emitente.municipio},
+                                    std::pair{"CEP", &emitente.cep}})
+    endereco.filhos.push_back(Folha(nome, *valor));
+  emitNovo.filhos.push_back(std::move(endereco));
+  emitNovo.filhos.push_back(
+      Folha("IE", emit.TextoFilho("IE").value_or(emitente.ie)));
+  if (const NoXml* im = emit.Filho("IM")) emitNovo.filhos.push_back(*im);
+  emitNovo.filhos.push_back(Folha("cRegTrib", emitente.regimeTributario));
+  if (const NoXml* c = emit.Filho("cRegTribISSQN"))
+    emitNovo.filhos.push_back(*c);
+  emitNovo.filhos.push_back(
+      Folha("indRatISSQN", emit.TextoFilho("indRatISSQN").value_or("N")));
+  novo.filhos.push_back(std::move(emitNovo));
+
+  if (const NoXml* dest = inf->Filho("dest"))
+    novo.filhos.push_back(*dest);
+  else
+    novo.filhos.push_back(Elemento("dest"));
+  if (const NoXml* entrega = inf->Filho("entrega"))
+    novo.filhos.push_back(*entrega);
+  for (NoXml& d : detsAutorizados) novo.filhos.push_back(std::move(d));
+
+  NoXml total = Elemento("total");
+  NoXml icmsTot = Elemento("ICMSTot");
+  for (const auto& [nome, valor] :
+       {std::pair{"vICMS", soma.vICMS}, std::pair{"vProd", vProdMercadorias},
+        std::pair{"vDesc", vDescMercadorias}, std::pair{"vPIS", soma.vPIS},
+        std::pair{"vCOFINS", soma.vCOFINS}, std::pair{"vPISST", soma.vPISST},
+        std::pair{"vCOFINSST", soma.vCOFINSST},
+        std::pair{"vOutro", vOutroMercadorias}})
+    icmsTot.filhos.push_back(Folha(nome, Centavos(valor)));
+  total.filhos.push_back(std::move(icmsTot));
+  if (servicos) {
+    NoXml issqnTot = Elemento("ISSQNtot");
+    for (const auto& [nome, valor] :
+         {std::pair{"vBC", soma.vBCISSQN}, std::pair{"vISS", soma.vISSQN},
+          std::pair{"vPIS", int64_t{0}}, std::pair{"vCOFINS", int64_t{0}},
+          std::pair{"vPISST", int64_t{0}}, std::pair{"vCOFINSST", int64_t{0}}})
+      issqnTot.filhos.push_back(Folha(nome, Centavos(valor)));
+    total.filhos.push_back(std::move(issqnTot));
+  }
+  total.filhos.push_back(Folha("vCFe", r.total));
+  if (temDesconto || temAcrescimo) {
+    NoXml da = Elemento("DescAcrEntr");
+    da.filhos.push_back(temDesconto
+                            ? Folha("vDescSubtot", Centavos(desconto))
+                            : Folha("vAcresSubtot", Centavos(acrescimo)));
+    total.filhos.push_back(std::move(da));
+  }
+  if (totalVenda.Filho("vCFeLei12741") != nullptr)
+    total.filhos.push_back(Folha("vCFeLei12741", Centavos(lei12741)));
+  novo.filhos.push_back(std::move(total));
+
+  NoXml pgto = Elemento("pgto");
+  for (const NoXml* mp : mps) pgto.filhos.push_back(*mp);
+  pgto.filhos.push_back(Folha("vTroco", Centavos(pago - vCFe)));
+  novo.filhos.push_back(std::move(pgto));
+  if (const NoXml* adic = inf->Filho("infAdic")) novo.filhos.push_back(*adic);
+
+  NoXml raiz = Elemento("CFe");
+  raiz.atributos = cfe.atributos;
+  std::string abertura = EscreveXml(raiz);  // "<CFe .../>"
+  abertura.replace(abertura.size() - 2, 2, ">");
+  r.xml = doc->prologo + abertura + EscreveXml(novo) +
+          AssinaturaXml("CFe" + r.chave, aleatorio) + "</CFe>";
   return r;
 }
 

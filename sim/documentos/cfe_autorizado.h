@@ -1,15 +1,23 @@
-// Turns a sale document into the CF-e the device authorises: the access key
-// in infCFe's Id, the emission fields in ide, the total, and a signature.
+// Turns a sale document into the CF-e the device authorises, after checking
+// it by the rules of regras.h: the access key in infCFe's Id, the emission
+// fields in ide, the emitter as the device was activated, every value the
+// device computes (per item vProd, vItem, the apportioned subtotal discount
+// or surcharge, the taxes; the totals; the change), and a signature; every
+// element in the CF-e layout's order.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "sim/documentos/arvore_xml.h"
 #include "sim/documentos/data_hora.h"
+#include "sim/documentos/regras.h"
+#include "sim/estado/memoria.h"
 
 namespace satsim {
 
@@ -22,6 +30,13 @@ struct DadosEmissao {
   std::mt19937* aleatorio = nullptr;  // source of the signature bytes
 };
 
+// The software house the device is associated with; the documents must name
+// both.
+struct Vinculo {
+  std::string cnpjSoftwareHouse;
+  std::string assinaturaAc;
+};
+
 struct CFeAutorizado {
   std::string xml;
   std::string chave;             // 44 digits
@@ -30,6 +45,8 @@ struct CFeAutorizado {
   std::string timeStamp;         // AAAAMMDDHHMMSS
   std::string assinaturaQrCode;  // Base64
 };
+
+using Autorizacao = std::variant<CFeAutorizado, RecusaDocumento>;
 
 // What the device stamps on every document it authorises: the emission's
 // date and time, its access key (for the issuer's CNPJ) and its QR-code
@@ -44,22 +61,11 @@ CarimboEmissao CarimbaEmissao(const DadosEmissao& dados,
                               std::mt19937& aleatorio);
 
 // The device's fields at the head of ide, from the access key and the
-// emission date and time.
-std::string CabecalhoIde(const std::string& chave, const std::string& dEmi,
-                         const std::string& hEmi);
+// emission date and time: cUF, cNF, mod, nserieSAT, nCFe, dEmi, hEmi, cDV.
+std::vector<NoXml> CamposIde(const std::string& chave, const std::string& dEmi,
+                             const std::string& hEmi);
 
-// None when the document holds no CFe element with an infCFe inside.
-std::optional<CFeAutorizado> AutorizaCFe(std::string_view venda,
-                                         const DadosEmissao& dados);
-
-// Puts the device's fields at the head of ide and the QR-code signature
-// after signAC (or at ide's end); makes an ide when the body has none.
-void CompletaIde(std::string& corpo, const std::string& cabecalho,
-                 const std::string& assinatura);
-
-// The sale's total in cents: for each item, qCom times vUnCom rounded to the
-// cent, less vDesc, plus vOutro; then less vDescSubtot, plus vAcresSubtot.
-// Missing or unreadable values count as zero.
-int64_t TotalVendaCentavos(std::string_view infCFe);
+Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
+                        const Contribuinte& emitente, const Vinculo& vinculo);
 
 }  // namespace satsim

@@ -1,14 +1,9 @@
 // Turns the host's cancellation document into the CFeCanc the device
-// authorises for the last sale: its own key in infCFe's Id, the sale's in
-// chCanc, the emission fields, the sale's issuer, buyer and total, and a
-// signature.
+// authorises for the last sale, after checking it: its own key in infCFe's
+// Id, the sale's in chCanc, the emission fields, the sale's emitter (name and
+// address included), buyer and total, and a signature.
 #pragma once
 
-#include <cstdint>
-#include <ctime>
-#include <optional>
-#include <random>
-#include <string>
 #include <string_view>
 
 #include "sim/documentos/cfe_autorizado.h"
@@ -20,10 +15,11 @@ namespace satsim {
 // cancellation's own number.
 using DadosCancelamento = DadosEmissao;
 
-// None when the document holds no CFeCanc element with an infCFe inside, or
-// its chCanc names another sale.
-std::optional<CFeAutorizado> AutorizaCancelamento(
-    std::string_view documento, const VendaAutorizada& venda,
-    const DadosCancelamento& dados);
+// Refused when the document is not a CFeCanc with infCFe and ide, its chCanc
+// is not the sale's key, or it names another software house or signAC.
+Autorizacao AutorizaCancelamento(std::string_view documento,
+                                 const VendaAutorizada& venda,
+                                 const DadosCancelamento& dados,
+                                 const Vinculo& vinculo);
 
 }  // namespace satsim

@@ -107,7 +107,19 @@ std::string SerializaMemoria(std::string_view numeroSerie,
   e.Nome("bloqueado").Numero(m.bloqueado ? 1 : 0).Fecha();
   e.Nome("codigo").Texto(m.codigoAtivacao).Fecha();
   e.Nome("uf").Numero(m.codigoUf).Fecha();
-  e.Nome("cnpj").Texto(m.cnpjContribuinte).Fecha();
+  e.Nome("cnpj").Texto(m.contribuinte.cnpj).Fecha();
+  const Contribuinte& ct = m.contribuinte;
+  e.Nome("contribuinte")
+      .Texto(ct.ie)
+      .Texto(ct.nome)
+      .Texto(ct.fantasia)
+      .Texto(ct.logradouro)
+      .Texto(ct.numero)
+      .Texto(ct.bairro)
+      .Texto(ct.municipio)
+      .Texto(ct.cep)
+      .Texto(ct.regimeTributario)
+      .Fecha();
   e.Nome("assinatura").Texto(m.cnpjsAssinatura).Texto(m.assinaturaAc).Fecha();
   e.Nome("certificado")
       .Texto(m.certificadoEmissao)
@@ -198,7 +210,15 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
        }},
       {"codigo", [&](Leitor& l) { return l.Texto(&m.codigoAtivacao); }},
       {"uf", [&](Leitor& l) { return l.Numero(&m.codigoUf); }},
-      {"cnpj", [&](Leitor& l) { return l.Texto(&m.cnpjContribuinte); }},
+      {"cnpj", [&](Leitor& l) { return l.Texto(&m.contribuinte.cnpj); }},
+      {"contribuinte",
+       [&](Leitor& l) {
+         Contribuinte& ct = m.contribuinte;
+         return l.Texto(&ct.ie) && l.Texto(&ct.nome) && l.Texto(&ct.fantasia) &&
+                l.Texto(&ct.logradouro) && l.Texto(&ct.numero) &&
+                l.Texto(&ct.bairro) && l.Texto(&ct.municipio) &&
+                l.Texto(&ct.cep) && l.Texto(&ct.regimeTributario);
+       }},
       {"assinatura",
        [&](Leitor& l) {
          return l.Texto(&m.cnpjsAssinatura) && l.Texto(&m.assinaturaAc);

@@ -54,6 +54,40 @@ struct RedeSat {
   std::string dns2;
 };
 
+// The taxpayer the device was activated for, as its CF-e name it.
+struct Contribuinte {
+  std::string cnpj;  // from AtivarSAT, or the device's options
+  std::string ie;    // empty: the sale's IE is not checked
+  std::string nome;
+  std::string fantasia;
+  std::string logradouro;
+  std::string numero;
+  std::string bairro;
+  std::string municipio;
+  std::string cep;
+  std::string regimeTributario;  // cRegTrib: 1 Simples Nacional, 3 normal
+};
+
+// The development kit's taxpayer: the public test values SAT development
+// kits and host libraries use.
+inline Contribuinte ContribuinteDesenvolvimento() {
+  Contribuinte c;
+  c.cnpj = "08723218000186";
+  c.ie = "149626224113";
+  c.nome = "EMITENTE DE DESENVOLVIMENTO DO SAT LTDA";
+  c.fantasia = "LOJA DE DESENVOLVIMENTO";
+  c.logradouro = "RUA DOS TESTES";
+  c.numero = "100";
+  c.bairro = "CENTRO";
+  c.municipio = "SAO PAULO";
+  c.cep = "01001000";
+  c.regimeTributario = "3";
+  return c;
+}
+inline constexpr char kCnpjSoftwareHouseDesenvolvimento[] = "16716114000172";
+inline constexpr char kAssinaturaAcDesenvolvimento[] =
+    "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
+
 struct SessaoGuardada {
   std::string sessao;    // the request's first field
   std::string resposta;  // the reply as its host got it
@@ -64,8 +98,10 @@ struct MemoriaSat {
   bool bloqueado = false;  // by the taxpayer (ESTADO_OPERACAO 2)
   std::string codigoAtivacao;
   int codigoUf = 35;
-  std::string cnpjContribuinte;
-  std::string cnpjsAssinatura;  // AssociarAssinatura's two CNPJs
+  Contribuinte contribuinte;
+  // AssociarAssinatura's two CNPJs (the software house's, then the
+  // taxpayer's) and signAC; empty while the device is not associated.
+  std::string cnpjsAssinatura;
   std::string assinaturaAc;
   std::string certificadoEmissao;  // AAAAMMDD; empty before activation
   std::string certificadoVencimento;

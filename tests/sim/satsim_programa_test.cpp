@@ -255,8 +255,15 @@ TEST(Satsim, EstadoSobreviveAoFimAbruptoEmMeioAsVendas) {
   ASSERT_EQ(satsim_teste::Campos(Pergunta(
                 fd, 0, "000001|AtivarSAT|1|segredo|08723218000186|35"))[1],
             "04000");
-  const Bytes venda = satsim_teste::PedidoVenda("000002", "segredo",
-                                                satsim_teste::VendaExemplo());
+  ASSERT_EQ(satsim_teste::Campos(
+                Pergunta(fd, 0,
+                         "000002|AssociarAssinatura|segredo|"
+                         "1671611400017208723218000186|" +
+                             std::string(satsim_teste::kAssinaturaTeste)))[1],
+            "13000");
+  const Bytes venda = satsim_teste::PedidoVenda(
+      "000002", "segredo",
+      satsim_teste::VendaExemplo(satsim_teste::kAssinaturaTeste));
   std::string ultima;
   for (uint8_t seq = 1; seq <= 5; ++seq) {
     const auto f = satsim_teste::Campos(Pergunta(fd, seq, venda));
