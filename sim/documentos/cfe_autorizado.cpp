@@ -468,10 +468,11 @@ Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
   }
   if (pago < vCFe) return Recusa(Regra::pagamentoInsuficiente, "pgto");
 
-  // The items rebuilt, with their taxes.
-  Tributos soma;
+  // The items rebuilt, with their taxes; goods add up in ICMSTot, services
+  // in ISSQNtot.
+  Tributos mercadorias, servicos;
   int64_t vProdMercadorias = 0, vDescMercadorias = 0, vOutroMercadorias = 0;
-  bool servicos = false;
+  bool temServicos = false;
   std::vector<NoXml> detsAutorizados;
   detsAutorizados.reserve(itens.size());
   for (const Item& it : itens) {
@@ -483,7 +484,8 @@ Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
     if (auto r = Imposto(*det.Filho("imposto"), base < 0 ? 0 : base, it.caminho,
                          imposto, &t, &servico))
       return *r;
-    servicos = servicos || servico;
+    Tributos& soma = servico ? servicos : mercadorias;
+    temServicos = temServicos || servico;
     soma.vICMS += t.vICMS;
     soma.vPIS += t.vPIS;
     soma.vCOFINS += t.vCOFINS;
@@ -568,20 +570,22 @@ Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
 
   NoXml total = Elemento("total");
   NoXml icmsTot = Elemento("ICMSTot");
+  const Tributos& m = mercadorias;
   for (const auto& [nome, valor] :
-       {std::pair{"vICMS", soma.vICMS}, std::pair{"vProd", vProdMercadorias},
-        std::pair{"vDesc", vDescMercadorias}, std::pair{"vPIS", soma.vPIS},
-        std::pair{"vCOFINS", soma.vCOFINS}, std::pair{"vPISST", soma.vPISST},
-        std::pair{"vCOFINSST", soma.vCOFINSST},
+       {std::pair{"vICMS", m.vICMS}, std::pair{"vProd", vProdMercadorias},
+        std::pair{"vDesc", vDescMercadorias}, std::pair{"vPIS", m.vPIS},
+        std::pair{"vCOFINS", m.vCOFINS}, std::pair{"vPISST", m.vPISST},
+        std::pair{"vCOFINSST", m.vCOFINSST},
         std::pair{"vOutro", vOutroMercadorias}})
     icmsTot.filhos.push_back(Folha(nome, Centavos(valor)));
   total.filhos.push_back(std::move(icmsTot));
-  if (servicos) {
+  if (temServicos) {
+    const Tributos& s = servicos;
     NoXml issqnTot = Elemento("ISSQNtot");
     for (const auto& [nome, valor] :
-         {std::pair{"vBC", soma.vBCISSQN}, std::pair{"vISS", soma.vISSQN},
-          std::pair{"vPIS", int64_t{0}}, std::pair{"vCOFINS", int64_t{0}},
-          std::pair{"vPISST", int64_t{0}}, std::pair{"vCOFINSST", int64_t{0}}})
+         {std::pair{"vBC", s.vBCISSQN}, std::pair{"vISS", s.vISSQN},
+          std::pair{"vPIS", s.vPIS}, std::pair{"vCOFINS", s.vCOFINS},
+          std::pair{"vPISST", s.vPISST}, std::pair{"vCOFINSST", s.vCOFINSST}})
       issqnTot.filhos.push_back(Folha(nome, Centavos(valor)));
     total.filhos.push_back(std::move(issqnTot));
   }
