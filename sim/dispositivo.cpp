@@ -97,8 +97,14 @@ std::string FamiliaComando(const std::string& comando) {
   return {};
 }
 
+bool ComandoDoSat(std::string_view comando) {
+  return AchaComando(comando) != nullptr;
+}
+
 Dispositivo::Dispositivo(ConfiguracaoDispositivo configuracao)
     : config_(std::move(configuracao)) {
+  for (const RecusaForcada& r : config_.recusas)
+    recusasRestantes_.push_back(r.vezes > 0 ? r.vezes : -1);
   uint32_t semente = config_.semente;
   if (semente == 0) semente = std::random_device{}();
   aleatorio_.seed(semente);
@@ -124,13 +130,33 @@ bool Dispositivo::AbreEstado(std::string* erro) {
                             memoria_, erro);
 }
 
+const RecusaForcada* Dispositivo::RecusaDevida(const std::string& comando) {
+  for (size_t i = 0; i < config_.recusas.size(); ++i) {
+    if (config_.recusas[i].comando != comando || recusasRestantes_[i] == 0)
+      continue;
+    if (recusasRestantes_[i] > 0) --recusasRestantes_[i];
+    return &config_.recusas[i];
+  }
+  return nullptr;
+}
+
 std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
   const RequisicaoSat r = LeRequisicao(carga);
   ContextoComando contexto{config_, memoria_, aleatorio_, Agora()};
   const Pedido pedido{r.sessao, r.parametros};
   const ComandoSat* comando = AchaComando(r.comando);
-  Resposta resposta = comando ? comando->tratador(pedido, contexto)
-                              : ComandoInvalido(r.sessao, r.comando);
+  Resposta resposta;
+  if (const RecusaForcada* f = comando ? RecusaDevida(r.comando) : nullptr) {
+    // In the command's own refusal layout: six fields for the sale and the
+    // cancellation, the standard five for the rest.
+    const ResultadoSat resultado{f->codigo, MensagemDoCodigo(f->codigo)};
+    resposta = comando->familia == "06" || comando->familia == "07"
+                   ? RecusaFiscal(r.sessao, resultado, false)
+                   : RespostaPadrao(r.sessao, resultado);
+  } else {
+    resposta = comando ? comando->tratador(pedido, contexto)
+                       : ComandoInvalido(r.sessao, r.comando);
+  }
   RegistraEvento(
       memoria_, contexto.agora, r.sessao, r.comando,
       resposta.silencio ? "sem resposta" : CodigoResultado(resposta.host));

@@ -66,6 +66,27 @@ bool TextoDocumento(const std::string& t) {
   return true;
 }
 
+// "COMANDO=CODIGO[,vezes]": a refusal code of the command's family, not a
+// success (xx000, which has no refusal layout).
+bool LeRecusa(const std::string& t, RecusaForcada* r) {
+  const size_t igual = t.find('=');
+  if (igual == std::string::npos) return false;
+  r->comando = t.substr(0, igual);
+  std::string resto = t.substr(igual + 1);
+  const size_t virgula = resto.find(',');
+  r->vezes = 0;
+  if (virgula != std::string::npos) {
+    if (!LeNumero<int>(resto.substr(virgula + 1), 1, INT32_MAX, &r->vezes))
+      return false;
+    resto.resize(virgula);
+  }
+  r->codigo = resto;
+  return ComandoDoSat(r->comando) && r->codigo.size() == 5 &&
+         SoDigitos(r->codigo) &&
+         r->codigo.compare(0, 2, FamiliaComando(r->comando)) == 0 &&
+         r->codigo.compare(2, 3, "000") != 0;
+}
+
 }  // namespace
 
 std::string TextoAjuda() {
@@ -131,6 +152,12 @@ Dispositivo:
   --grava ARQUIVO        acrescenta a ARQUIVO cada quadro de pedido recebido,
                          byte a byte como chegou (checksum errado incluido),
                          escrito no arquivo antes de a resposta sair
+
+Recusas (--recusa COMANDO=CODIGO[,VEZES], repetivel):
+  o COMANDO (EnviarDadosVenda, ConsultarSAT, ...) responde CODIGO no seu
+  leiaute de recusa (6 campos na venda e no cancelamento, 5 nos outros), as
+  VEZES primeiras vezes, ou sempre sem VEZES; CODIGO e da familia do comando
+  e nao e um sucesso (xx000). Ex.: --recusa EnviarDadosVenda=06098,2
 
 ConsultarStatusOperacional (--status MODO):
   normal                 responde certo (padrao)
@@ -285,6 +312,13 @@ bool AplicaOpcao(const std::string& nome, const std::string& v,
          disp.contribuinte.regimeTributario = v;
          return v == "1" || v == "3";
        }},
+      {"--recusa",
+       [&] {
+         RecusaForcada r;
+         if (!LeRecusa(v, &r)) return false;
+         disp.recusas.push_back(std::move(r));
+         return true;
+       }},
       {"--link",
        [&] {
          c.link = v;
@@ -364,6 +398,7 @@ bool OpcaoDeDispositivo(const std::string& nome) {
                                                "--municipio",
                                                "--cep",
                                                "--regime",
+                                               "--recusa",
                                                "--link",
                                                "--semente",
                                                "--grava",

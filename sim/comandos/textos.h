@@ -206,4 +206,45 @@ inline constexpr char kMensagemParametrosInvalidos[] =
 inline constexpr char kMensagemComandoInvalido[] = "Comando inv\xe1lido";
 inline constexpr char kCodigoSemFamilia[] = "99999";
 
+// The refusals the device has a text for, for a refusal asked on the
+// command line.
+inline constexpr std::array<ResultadoSat, 24> kRecusasConhecidas = {{
+    kAtivacaoCnpjInvalido,
+    kJaAtivado,
+    kCertificadoInvalido,
+    kVendaNaoVinculado,
+    kVendaVinculoNaoConfere,
+    kVendaGrandeDemais,
+    kVendaBloqueado,
+    kVendaInvalida,
+    kCupomInvalido,
+    kCancelamentoBloqueado,
+    kCancelamentoInvalido,
+    kTesteInvalido,
+    kSessaoNaoExiste,
+    kRedeForaDoPadrao,
+    kAssinaturaForaDoPadrao,
+    kCnpjsForaDoPadrao,
+    kJaBloqueado,
+    kNaoBloqueado,
+    kCodigoEmergenciaIncorreto,
+    kConfirmacaoNaoConfere,
+    kSemSessaoFiscal,
+    {"06007", "SAT bloqueado pela SEFAZ"},
+    {"06098", "SAT em processamento. Tente novamente."},
+    {"06099", "Erro desconhecido na emiss\xe3o."},
+}};
+
+// The device's text for a refusal code: its own, the wrong-code or
+// not-activated text of its family, or "Erro desconhecido".
+constexpr std::string_view MensagemDoCodigo(std::string_view codigo) {
+  for (const ResultadoSat& r : kRecusasConhecidas)
+    if (r.codigo == codigo) return r.mensagem;
+  for (const RecusasFamilia& f : kRecusasFamilias) {
+    if (f.codigoInvalido.codigo == codigo) return f.codigoInvalido.mensagem;
+    if (f.naoAtivado.codigo == codigo) return f.naoAtivado.mensagem;
+  }
+  return kMensagemErroDesconhecido;
+}
+
 }  // namespace satsim
