@@ -109,6 +109,7 @@ Dispositivo::Dispositivo(ConfiguracaoDispositivo configuracao)
   if (semente == 0) semente = std::random_device{}();
   aleatorio_.seed(semente);
   memoria_ = MemoriaInicial(config_, Agora());
+  RegistraInicio(memoria_, Agora(), config_.numeroSerie);
 }
 
 std::time_t Dispositivo::Agora() const {
@@ -124,6 +125,9 @@ bool Dispositivo::AbreEstado(std::string* erro) {
     return false;
   if (existe) {
     memoria_ = std::move(lida);
+    // A device's log is never empty.
+    if (memoria_.eventos.empty())
+      RegistraInicio(memoria_, Agora(), config_.numeroSerie);
     return true;
   }
   return GravaArquivoEstado(config_.arquivoEstado, config_.numeroSerie,

@@ -28,9 +28,21 @@ void RegistraEvento(MemoriaSat& m, std::time_t instante,
   while (m.eventos.size() > kEventosGuardados) m.eventos.pop_front();
 }
 
+void RegistraInicio(MemoriaSat& m, std::time_t instante,
+                    std::string_view numeroSerie) {
+  const char* estado = m.ativacao != Ativacao::ativado ? "nao ativado"
+                       : m.bloqueado                   ? "bloqueado"
+                                                       : "em operacao";
+  for (const std::string& texto :
+       {"SAT " + std::string(numeroSerie) + " ligado",
+        std::string("software basico 01.00.00, leiaute 00.08"),
+        "estado " + std::string(estado)})
+    RegistraEvento(m, instante, "000000", "inicializacao", texto);
+}
+
 std::string TextoEventos(const MemoriaSat& m) {
   std::string t;
-  for (const std::string& linha : m.eventos) t.append(linha).append("\r\n");
+  for (const std::string& linha : m.eventos) t.append(linha).push_back('\n');
   return t;
 }
 

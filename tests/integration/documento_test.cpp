@@ -194,6 +194,38 @@ TEST_F(DocumentoTeste, CFeECFeCancComTudoQueUmExtratoImprime) {
   EXPECT_EQ(Valores(canc, "vCFe")[0], vCFe);
 }
 
+// A fresh device's log already holds its start-up lines; every command adds
+// its own; lines end with a line feed alone.
+TEST_F(DocumentoTeste, LogDeDispositivoNovoComFinsDeLinhaLf) {
+  Inicia("COM3");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  std::vector<std::string> campos =
+      CamposResposta(lib_.ExtrairLogs(1, "12345678"));
+  ASSERT_EQ(campos.size(), 6u);
+  ASSERT_EQ(campos[1], "15000");
+  ASSERT_FALSE(std::string(lib_.Base64ToAscii()).empty());
+  lib_.ConsultarSAT(2);
+  campos = CamposResposta(lib_.ExtrairLogs(3, "12345678"));
+  ASSERT_EQ(campos.size(), 6u);
+  ASSERT_EQ(campos[1], "15000");
+  const std::string log = lib_.Base64ToAscii();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.find('\r'), std::string::npos);
+  EXPECT_EQ(log.back(), '\n');
+  EXPECT_NE(log.find(";000000;inicializacao;SAT 900004019 ligado\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(";000001;ExtrairLogs;15000\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(";000002;ConsultarSAT;08000\n"), std::string::npos);
+  for (size_t de = 0; de < log.size();) {
+    const size_t fim = log.find('\n', de);
+    ASSERT_NE(fim, std::string::npos);
+    EXPECT_EQ(log.substr(de, 14).find_first_not_of("0123456789"),
+              std::string::npos);
+    de = fim + 1;
+  }
+}
+
 // The benchmark's 1 MB sale: its authorised CF-e, larger by what the device
 // adds, still fits the reply and the decoded document.
 TEST_F(DocumentoTeste, VendaDeUmMegaCabeNaResposta) {

@@ -261,10 +261,27 @@ TEST(Eventos, UmaLinhaPorComandoSemOCodigo) {
             "ncia completa");
   const std::string antes = Carimbo(kInstante);
   const std::string depois = Carimbo(kInstante + 61);
+  // The start-up lines first; each line ends with a line feed alone.
   EXPECT_EQ(DecodificaBase64(f[5]),
-            antes + ";000001;ConsultarSAT;08000\r\n" + depois +
-                ";000002;ConsultarStatusOperacional;10000\r\n" + depois +
-                ";000003;TrocarCodigoDeAtivacaoSAT;18000\r\n");
+            antes + ";000000;inicializacao;SAT 900004019 ligado\n" + antes +
+                ";000000;inicializacao;software basico 01.00.00, leiaute "
+                "00.08\n" +
+                antes + ";000000;inicializacao;estado em operacao\n" + antes +
+                ";000001;ConsultarSAT;08000\n" + depois +
+                ";000002;ConsultarStatusOperacional;10000\n" + depois +
+                ";000003;TrocarCodigoDeAtivacaoSAT;18000\n");
+}
+
+TEST(Eventos, LimitadoComOsMaisAntigosDescartados) {
+  SatDeTeste sat;
+  for (size_t i = 0; i < kEventosGuardados + 5; ++i)
+    sat.Envia("000001|ConsultarSAT");
+  sat.Envia("000002|ConsultarStatusOperacional|12345678");
+  const auto& eventos = sat.Dispositivo().Memoria().eventos;
+  ASSERT_EQ(eventos.size(), kEventosGuardados);
+  EXPECT_EQ(eventos.front().find("inicializacao"), std::string::npos);
+  EXPECT_NE(eventos.back().find(";000002;ConsultarStatusOperacional;10000"),
+            std::string::npos);
 }
 
 TEST(Rede, StatusMostraOQueFoiConfigurado) {
