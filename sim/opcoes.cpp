@@ -146,6 +146,13 @@ Dispositivo:
                          dispositivo poe no CF-e autorizado
   --regime N             cRegTrib: 1 Simples Nacional, 3 regime normal
                          (padrao 3)
+  --sysfs DIR            cria em DIR a arvore de dispositivos do Linux que a
+                         busca automatica e o mapa de portas da biblioteca
+                         leem (USB 0525:a4a7, revisao 2499, o numero de serie,
+                         o tty ttyACM0, ttyACM1, ... de cada dispositivo) e
+                         DIR/dev/<tty> ligado ao pty; use com
+                         SATQELMO_SYSFS_ROOT=DIR SATQELMO_DEV_DIR=DIR/dev.
+                         Removidos ao sair
   --link CAMINHO         cria CAMINHO como link simbolico para o pty
                          (ex.: DIR/COM3 com SATQELMO_DEV_DIR=DIR)
   --semente N            semente das chaves e assinaturas (0: sorteada)
@@ -312,6 +319,11 @@ bool AplicaOpcao(const std::string& nome, const std::string& v,
          disp.contribuinte.regimeTributario = v;
          return v == "1" || v == "3";
        }},
+      {"--sysfs",
+       [&] {
+         c.sysfs = v;
+         return !v.empty();
+       }},
       {"--recusa",
        [&] {
          RecusaForcada r;
@@ -399,6 +411,7 @@ bool OpcaoDeDispositivo(const std::string& nome) {
                                                "--cep",
                                                "--regime",
                                                "--recusa",
+                                               "--sysfs",
                                                "--link",
                                                "--semente",
                                                "--grava",
@@ -537,6 +550,9 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       *erro = "numeros de serie demais a partir de " + serie;
       return false;
     }
+    // Each device its own USB device and tty in the tree.
+    c.usbSysfs = "1-" + std::to_string(i + 1);
+    c.ttySysfs = "ttyACM" + std::to_string(i);
     if (n > 1) {
       if (!c.link.empty() && !Tem(proprios, "--link"))
         c.link = NumeraLink(c.link, i);

@@ -79,28 +79,4 @@ int BytesPendentesEscravo(const Pty& pty) {
   return n;
 }
 
-bool CriaLink(const std::string& link, const std::string& alvo,
-              std::string* erro) {
-  struct stat st {};
-  if (lstat(link.c_str(), &st) == 0) {
-    if (!S_ISLNK(st.st_mode)) {
-      errno = EEXIST;
-      return Falha(erro, link);
-    }
-    if (unlink(link.c_str()) != 0 && errno != ENOENT)
-      return Falha(erro, "unlink " + link);
-  }
-  if (symlink(alvo.c_str(), link.c_str()) != 0)
-    return Falha(erro, "symlink " + link);
-  return true;
-}
-
-void RemoveLink(const std::string& link, const std::string& alvo) {
-  char destino[PATH_MAX];
-  const ssize_t n = readlink(link.c_str(), destino, sizeof destino - 1);
-  if (n < 0) return;
-  destino[n] = '\0';
-  if (alvo == destino) unlink(link.c_str());
-}
-
 }  // namespace satsim

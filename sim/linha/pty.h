@@ -23,11 +23,4 @@ void FechaMestre(Pty* pty);
 // Bytes waiting in the slave's input queue, not yet read by anyone.
 int BytesPendentesEscravo(const Pty& pty);
 
-// Makes `link` a symbolic link to `alvo`, replacing an older symbolic link
-// there; anything else in its place is an error.
-bool CriaLink(const std::string& link, const std::string& alvo,
-              std::string* erro);
-// Removes `link` if it still points to `alvo`.
-void RemoveLink(const std::string& link, const std::string& alvo);
-
 }  // namespace satsim
