@@ -172,7 +172,7 @@ class Servidor {
       s_->ultimoCancelamento = dispositivo_.UltimoCancelamento();
     }
     if (!dispositivo_.ErroGravacao().empty())
-      s_->Registra("!! estado nao gravado: " + dispositivo_.ErroGravacao());
+      s_->Registra("!! estado não gravado: " + dispositivo_.ErroGravacao());
     if (resposta.empty()) {
       s_->Registra("-> #" + std::to_string(numero) + ": sem resposta");
       return;

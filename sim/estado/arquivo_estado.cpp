@@ -297,11 +297,11 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
     Leitor leitor(std::move(partes));
     if (item == itens.end() || !item->second(leitor) || !leitor.Fim())
       return Falha(erro, "arquivo de estado: linha " + std::to_string(i + 1) +
-                             " ilegivel");
+                             " ilegível");
   }
   if (serie != numeroSerie)
     return Falha(
-        erro, "arquivo de estado de outro dispositivo (serie " + serie + ")");
+        erro, "arquivo de estado de outro dispositivo (série " + serie + ")");
   *destino = std::move(m);
   return true;
 }

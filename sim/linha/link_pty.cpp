@@ -41,7 +41,7 @@ bool CriaLinkPty(const std::string& caminho, const std::string& alvo,
     link->trava = -1;
     if (erro)
       *erro = caminho +
-              ": o link pertence a outro satsim em execu\u00e7\u00e3o; "
+              ": o link pertence a outro satsim em execução; "
               "termine-o ou escolha outro caminho";
     return false;
   }

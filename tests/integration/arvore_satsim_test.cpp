@@ -81,8 +81,7 @@ TEST_F(ArvoreSatsim, LinkDeOutroSatsimVivoRecusado) {
   ASSERT_TRUE(dono) << erro;
   auto segundo = satsim::Simulador::Inicia(c, &erro);
   EXPECT_FALSE(segundo);
-  EXPECT_NE(erro.find("outro satsim em execu\u00e7\u00e3o"), std::string::npos)
-      << erro;
+  EXPECT_NE(erro.find("outro satsim em execução"), std::string::npos) << erro;
   EXPECT_EQ(std::filesystem::read_symlink(c.link).string(), dono->CaminhoPty());
   dono->Para();
   EXPECT_FALSE(

@@ -256,6 +256,17 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--nome-emitente", "A <B>"},
         std::vector<std::string>{"--ie", "12a"}));
 
+TEST(Opcoes, MensagensEmPortuguesComAcentos) {
+  OpcoesSatsim o;
+  std::string erro;
+  EXPECT_FALSE(LeOpcoes({"--nada"}, &o, &erro));
+  EXPECT_EQ(erro, "op\u00e7\u00e3o desconhecida: --nada");
+  EXPECT_FALSE(LeOpcoes({"--falha", "x"}, &o, &erro));
+  EXPECT_EQ(erro, "valor inv\u00e1lido para --falha: x");
+  EXPECT_NE(TextoAjuda().find("Uso: satsim [op\u00e7\u00f5es]"),
+            std::string::npos);
+}
+
 TEST(Opcoes, ContribuinteERecusas) {
   const OpcoesSatsim o = Le(
       {"--cnpj-emitente", "61099008000141", "--ie", "123456", "--uf", "PR",
