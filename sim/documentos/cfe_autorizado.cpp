@@ -423,6 +423,9 @@ Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
       return Recusa(Regra::descontoItem, ondeProd + "/vDesc");
     it.vItem = it.vProd - it.vDesc + it.vOutro;
     somaItens += it.vItem;
+    // Every value and total within what the layout's numbers hold.
+    if (it.vItem > kMaiorValorCentavos || somaItens > kMaiorValorCentavos)
+      return Recusa(Regra::formatoNumero, ondeProd + "/vProd");
     itens.push_back(std::move(it));
   }
 
@@ -465,6 +468,8 @@ Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
     int64_t v = 0;
     if (auto r = LeNumero(*mps[i], "vMP", onde, true, 2, &v)) return *r;
     pago += v;
+    if (pago > kMaiorValorCentavos)
+      return Recusa(Regra::formatoNumero, onde + "/vMP");
   }
   if (pago < vCFe) return Recusa(Regra::pagamentoInsuficiente, "pgto");
 
@@ -493,6 +498,10 @@ Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
     soma.vCOFINSST += t.vCOFINSST;
     soma.vBCISSQN += t.vBCISSQN;
     soma.vISSQN += t.vISSQN;
+    for (int64_t v : {soma.vICMS, soma.vPIS, soma.vCOFINS, soma.vPISST,
+                      soma.vCOFINSST, soma.vISSQN})
+      if (v > kMaiorValorCentavos)
+        return Recusa(Regra::formatoNumero, it.caminho + "/imposto");
     if (!servico) {
       vProdMercadorias += it.vProd;
       vDescMercadorias += it.vDesc;

@@ -61,7 +61,9 @@ int64_t MultiplicaDivide(int64_t a, int64_t b, int64_t divisor,
                          bool arredonda) {
   __int128 p = static_cast<__int128>(a) * b;
   if (arredonda) p += divisor / 2;
-  return static_cast<int64_t>(p / divisor);
+  p /= divisor;
+  return p > kMaiorValorCentavos ? kMaiorValorCentavos + 1
+                                 : static_cast<int64_t>(p);
 }
 
 }  // namespace satsim

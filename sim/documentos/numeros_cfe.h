@@ -19,7 +19,11 @@ std::optional<int64_t> LeNumeroLeiaute(std::string_view texto, int inteiros,
 // "123.45" for 12345 with casas 2.
 std::string FormataFixo(int64_t valor, int casas);
 
-// a * b / divisor for non-negative values, rounded half up, or truncated.
+// The largest value a CF-e carries: 13 integer digits, in cents.
+inline constexpr int64_t kMaiorValorCentavos = 999'999'999'999'999;
+
+// a * b / divisor for non-negative values, rounded half up, or truncated;
+// a result above kMaiorValorCentavos comes back as kMaiorValorCentavos + 1.
 int64_t MultiplicaDivide(int64_t a, int64_t b, int64_t divisor,
                          bool arredonda = true);
 
