@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "sim/arquivo_estado.h"
-#include "sim/comandos.h"
-#include "sim/data_hora.h"
-#include "sim/eventos.h"
-#include "sim/requisicao.h"
-#include "sim/sessoes.h"
-#include "sim/venda.h"
+#include "sim/comandos/comandos.h"
+#include "sim/comandos/venda.h"
+#include "sim/documentos/data_hora.h"
+#include "sim/estado/arquivo_estado.h"
+#include "sim/estado/eventos.h"
+#include "sim/estado/sessoes.h"
+#include "sim/linha/requisicao.h"
 
 namespace satsim {
 
@@ -69,11 +69,17 @@ std::string_view CodigoResultado(std::string_view texto) {
 
 MemoriaSat MemoriaInicial(const ConfiguracaoDispositivo& c, std::time_t agora) {
   MemoriaSat m;
+  m.contribuinte = c.contribuinte;
+  m.codigoUf = c.codigoUf;
   if (c.estado == EstadoDispositivo::naoAtivado) {
     m.ativacao = Ativacao::naoAtivado;
+    m.contribuinte.cnpj.clear();
+    if (!c.ieInformada) m.contribuinte.ie.clear();
     return m;
   }
   m.ativacao = Ativacao::ativado;
+  m.cnpjsAssinatura = c.cnpjSoftwareHouse + c.contribuinte.cnpj;
+  m.assinaturaAc = c.assinaturaAc;
   m.bloqueado = c.estado == EstadoDispositivo::bloqueado;
   m.codigoAtivacao = c.codigoAtivacao;
   m.certificadoEmissao = FormataDataHora(agora - 365 * kUmDia).data;
@@ -91,12 +97,19 @@ std::string FamiliaComando(const std::string& comando) {
   return {};
 }
 
+bool ComandoDoSat(std::string_view comando) {
+  return AchaComando(comando) != nullptr;
+}
+
 Dispositivo::Dispositivo(ConfiguracaoDispositivo configuracao)
     : config_(std::move(configuracao)) {
+  for (const RecusaForcada& r : config_.recusas)
+    recusasRestantes_.push_back(r.vezes > 0 ? r.vezes : -1);
   uint32_t semente = config_.semente;
   if (semente == 0) semente = std::random_device{}();
   aleatorio_.seed(semente);
   memoria_ = MemoriaInicial(config_, Agora());
+  RegistraInicio(memoria_, Agora(), config_.numeroSerie);
 }
 
 std::time_t Dispositivo::Agora() const {
@@ -112,10 +125,23 @@ bool Dispositivo::AbreEstado(std::string* erro) {
     return false;
   if (existe) {
     memoria_ = std::move(lida);
+    // A device's log is never empty.
+    if (memoria_.eventos.empty())
+      RegistraInicio(memoria_, Agora(), config_.numeroSerie);
     return true;
   }
   return GravaArquivoEstado(config_.arquivoEstado, config_.numeroSerie,
                             memoria_, erro);
+}
+
+const RecusaForcada* Dispositivo::RecusaDevida(const std::string& comando) {
+  for (size_t i = 0; i < config_.recusas.size(); ++i) {
+    if (config_.recusas[i].comando != comando || recusasRestantes_[i] == 0)
+      continue;
+    if (recusasRestantes_[i] > 0) --recusasRestantes_[i];
+    return &config_.recusas[i];
+  }
+  return nullptr;
 }
 
 std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
@@ -123,8 +149,18 @@ std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
   ContextoComando contexto{config_, memoria_, aleatorio_, Agora()};
   const Pedido pedido{r.sessao, r.parametros};
   const ComandoSat* comando = AchaComando(r.comando);
-  Resposta resposta = comando ? comando->tratador(pedido, contexto)
-                              : ComandoInvalido(r.sessao, r.comando);
+  Resposta resposta;
+  if (const RecusaForcada* f = comando ? RecusaDevida(r.comando) : nullptr) {
+    // In the command's own refusal layout: six fields for the sale and the
+    // cancellation, the standard five for the rest.
+    const ResultadoSat resultado{f->codigo, MensagemDoCodigo(f->codigo)};
+    resposta = comando->familia == "06" || comando->familia == "07"
+                   ? RecusaFiscal(r.sessao, resultado, false)
+                   : RespostaPadrao(r.sessao, resultado);
+  } else {
+    resposta = comando ? comando->tratador(pedido, contexto)
+                       : ComandoInvalido(r.sessao, r.comando);
+  }
   RegistraEvento(
       memoria_, contexto.agora, r.sessao, r.comando,
       resposta.silencio ? "sem resposta" : CodigoResultado(resposta.host));

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/dispositivo_estado.h"
-#include "sim/memoria.h"
+#include "sim/estado/dispositivo_estado.h"
+#include "sim/estado/memoria.h"
 
 namespace satsim {
 
@@ -24,6 +24,14 @@ enum class ModoStatus {
   mudo,      // reads the request and never answers it
 };
 
+// A refusal asked on the command line: the command answers `codigo` (not a
+// success) in its refusal layout, `vezes` times, or always when 0.
+struct RecusaForcada {
+  std::string comando;
+  std::string codigo;
+  int vezes = 0;
+};
+
 struct ConfiguracaoDispositivo {
   std::string numeroSerie = "900004019";
   // The activation code of a device that starts active or blocked; a device
@@ -32,6 +40,16 @@ struct ConfiguracaoDispositivo {
   // TrocarCodigoDeAtivacao's option 2 takes this code; empty refuses it.
   std::string codigoEmergencia;
   EstadoDispositivo estado = EstadoDispositivo::ativo;
+  // The taxpayer: all of it for a device that starts active or blocked;
+  // a device that starts not activated takes only the name, address and
+  // regime, and the IE when ieInformada (its CNPJ comes from AtivarSAT).
+  Contribuinte contribuinte = ContribuinteDesenvolvimento();
+  bool ieInformada = false;
+  int codigoUf = 35;
+  // The software house a device that starts active or blocked is associated
+  // with; a device not activated gets one from AssociarAssinatura.
+  std::string cnpjSoftwareHouse = kCnpjSoftwareHouseDesenvolvimento;
+  std::string assinaturaAc = kAssinaturaAcDesenvolvimento;
   ModoStatus status = ModoStatus::normal;
   std::string codigoStatus = "10099";
   // When not empty, the device's memory is read from this file at the start
@@ -40,6 +58,7 @@ struct ConfiguracaoDispositivo {
   // Calendar clock for emission dates and the cancellation deadline; empty
   // means the system's.
   std::function<std::time_t()> relogio;
+  std::vector<RecusaForcada> recusas;
   // Seed of the key and signature numbers; 0 draws one.
   uint32_t semente = 0;
 };
@@ -72,16 +91,22 @@ class Dispositivo {
 
  private:
   std::time_t Agora() const;
+  // The refusal asked for this command, when one is still due.
+  const RecusaForcada* RecusaDevida(const std::string& comando);
   void Grava();
 
   ConfiguracaoDispositivo config_;
   std::mt19937 aleatorio_;
   MemoriaSat memoria_;
   std::string erroGravacao_;
+  std::vector<int> recusasRestantes_;  // per recusa; -1: always
 };
 
 // The result-code family of a SAT command ("06" for EnviarDadosVenda); empty
 // for a name that belongs to none.
 std::string FamiliaComando(const std::string& comando);
+
+// A command the device serves (the names hosts send it).
+bool ComandoDoSat(std::string_view comando);
 
 }  // namespace satsim

@@ -37,97 +37,178 @@ bool CodigoAceitavel(const std::string& t) {
   return !t.empty() && t.find('|') == std::string::npos;
 }
 
+// The states' abbreviations and IBGE codes.
+constexpr std::pair<const char*, int> kUfs[] = {
+    {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16},
+    {"TO", 17}, {"MA", 21}, {"PI", 22}, {"CE", 23}, {"RN", 24}, {"PB", 25},
+    {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
+    {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50},
+    {"MT", 51}, {"GO", 52}, {"DF", 53}};
+
+// "SP" or "35".
+bool LeUf(const std::string& t, int* codigo) {
+  for (const auto& [sigla, numero] : kUfs)
+    if (t == sigla || t == std::to_string(numero)) {
+      *codigo = numero;
+      return true;
+    }
+  return false;
+}
+
+// A text that goes into a CF-e element as it stands: not empty, printable,
+// and none of the characters that XML or a request would take apart.
+bool TextoDocumento(const std::string& t) {
+  if (t.empty() || t.size() > 60) return false;
+  for (char c : t) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || c == '<' || c == '>' || c == '&' || c == '|') return false;
+  }
+  return true;
+}
+
+// "COMANDO=CODIGO[,vezes]": a refusal code of the command's family, not a
+// success (xx000, which has no refusal layout).
+bool LeRecusa(const std::string& t, RecusaForcada* r) {
+  const size_t igual = t.find('=');
+  if (igual == std::string::npos) return false;
+  r->comando = t.substr(0, igual);
+  std::string resto = t.substr(igual + 1);
+  const size_t virgula = resto.find(',');
+  r->vezes = 0;
+  if (virgula != std::string::npos) {
+    if (!LeNumero<int>(resto.substr(virgula + 1), 1, INT32_MAX, &r->vezes))
+      return false;
+    resto.resize(virgula);
+  }
+  r->codigo = resto;
+  return ComandoDoSat(r->comando) && r->codigo.size() == 5 &&
+         SoDigitos(r->codigo) &&
+         r->codigo.compare(0, 2, FamiliaComando(r->comando)) == 0 &&
+         r->codigo.compare(2, 3, "000") != 0;
+}
+
 }  // namespace
 
 std::string TextoAjuda() {
-  return R"(Uso: satsim [opcoes] [--serie NUMERO [opcoes do dispositivo]]...
+  return R"(Uso: satsim [opções] [--serie NUMERO [opções do dispositivo]]...
 
-Simula um ou mais SATs, cada um no seu pseudo-terminal. Escreve na saida
-padrao duas linhas por dispositivo, na ordem dada: o caminho do pty e o do
-link (vazia sem --link). Responde ate receber SIGINT ou SIGTERM, ou ate a
-entrada padrao fechar quando ela e um pipe ou socket; ao sair remove os links.
+Simula um ou mais SATs, cada um no seu pseudo-terminal. Escreve na saída
+padrão duas linhas por dispositivo, na ordem dada: o caminho do pty e o do
+link (vazia sem --link). Responde até receber SIGINT ou SIGTERM, ou até a
+entrada padrão fechar quando ela é um pipe ou socket; ao sair remove os links.
 
-Varios dispositivos:
-  --dispositivos N       N dispositivos (1 a 64) iguais, menos no numero de
-                         serie (o de --serie e os seguintes: 900004019,
-                         900004020, ...) e no link (o numero no fim de --link
-                         cresce: DIR/COM3, DIR/COM4, ...; sem numero no fim,
+Vários dispositivos:
+  --dispositivos N       N dispositivos (1 a 64) iguais, menos no número de
+                         série (o de --serie e os seguintes: 900004019,
+                         900004020, ...) e no link (o número no fim de --link
+                         cresce: DIR/COM3, DIR/COM4, ...; sem número no fim,
                          LINK, LINK2, LINK3, ...)
-  --serie NUMERO ...     cada --serie comeca um dispositivo; as opcoes de
-                         dispositivo que o seguem (ate o proximo --serie)
-                         valem so para ele, e as dadas antes do primeiro
-                         --serie valem para todos. Um --link comum a varios
-                         e numerado como acima; --grava e --estado-arquivo
-                         comuns a varios ganham o sufixo .NUMERO-DE-SERIE.
-                         --dispositivos N aceita no maximo um --serie.
+  --serie NUMERO ...     cada --serie começa um dispositivo; as opções de
+                         dispositivo que o seguem (até o próximo --serie)
+                         valem só para ele, e as dadas antes do primeiro
+                         --serie valem para todos. Um --link comum a vários
+                         é numerado como acima; --grava e --estado-arquivo
+                         comuns a vários ganham o sufixo .NUMERO-DE-SERIE.
+                         --dispositivos N aceita no máximo um --serie.
 
 Dispositivo:
-  --serie NUMERO         numero de serie (so digitos; padrao 900004019)
-  --codigo TEXTO         codigo de ativacao de um dispositivo ativo ou
-                         bloqueado (padrao 12345678); um nao-ativado recebe o
+  --serie NUMERO         número de série (só dígitos; padrão 900004019)
+  --codigo TEXTO         código de ativação de um dispositivo ativo ou
+                         bloqueado (padrão 12345678); um nao-ativado recebe o
                          seu no AtivarSAT
   --codigo-emergencia TEXTO
-                         codigo de emergencia, para TrocarCodigoDeAtivacao
-                         com a opcao 2 (sem ele, a opcao 2 e recusada)
-  --estado ESTADO        ativo (padrao), nao-ativado ou bloqueado (pelo
+                         código de emergência, para TrocarCodigoDeAtivacao
+                         com a opção 2 (sem ele, a opção 2 é recusada)
+  --estado ESTADO        ativo (padrão), nao-ativado ou bloqueado (pelo
                          contribuinte)
   --estado-arquivo ARQUIVO
-                         guarda o estado do dispositivo (ativacao, codigo,
-                         bloqueio, rede, ultima venda, sessoes, log) em
+                         guarda o estado do dispositivo (ativação, código,
+                         bloqueio, rede, última venda, sessões, log) em
                          ARQUIVO e o retoma ao iniciar; sem o arquivo, parte
-                         das opcoes e o cria. O arquivo e trocado inteiro a
+                         das opções e o cria. O arquivo é trocado inteiro a
                          cada comando (nunca fica pela metade); um arquivo
-                         ilegivel ou de outro numero de serie impede o inicio
-  --link CAMINHO         cria CAMINHO como link simbolico para o pty
+                         ilegível ou de outro número de série impede o início
+  --cnpj-emitente CNPJ   CNPJ do contribuinte (padrão 08723218000186)
+  --ie IE                IE do contribuinte (padrão 149626224113; num
+                         nao-ativado só é conferida quando dada)
+  --uf UF                UF do contribuinte, sigla ou código (padrão SP)
+  --cnpj-software-house CNPJ
+                         CNPJ da software house vinculada (padrão
+                         16716114000172)
+  --assinatura-ac TEXTO  signAC vinculado (padrão SGR-SAT SISTEMA DE GESTAO E
+                         RETAGUARDA DO SAT); CNPJ, UF, software house e signAC
+                         valem para o dispositivo ativo ou bloqueado: o
+                         nao-ativado os recebe do AtivarSAT e do
+                         AssociarAssinatura
+  --nome-emitente TEXTO, --fantasia TEXTO, --logradouro TEXTO,
+  --numero TEXTO, --bairro TEXTO, --municipio TEXTO, --cep NNNNNNNN
+                         nome, nome fantasia e endereço do emitente que o
+                         dispositivo põe no CF-e autorizado
+  --regime N             cRegTrib: 1 Simples Nacional, 3 regime normal
+                         (padrão 3)
+  --sysfs DIR            cria em DIR a árvore de dispositivos do Linux que a
+                         busca automática e o mapa de portas da biblioteca
+                         leem (USB 0525:a4a7, revisão 2499, o número de série,
+                         o tty ttyACM0, ttyACM1, ... de cada dispositivo) e
+                         DIR/dev/<tty> ligado ao pty; use com
+                         SATQELMO_SYSFS_ROOT=DIR SATQELMO_DEV_DIR=DIR/dev.
+                         Removidos ao sair
+  --link CAMINHO         cria CAMINHO como link simbólico para o pty
                          (ex.: DIR/COM3 com SATQELMO_DEV_DIR=DIR)
   --semente N            semente das chaves e assinaturas (0: sorteada)
   --grava ARQUIVO        acrescenta a ARQUIVO cada quadro de pedido recebido,
-                         byte a byte como chegou (checksum errado incluido),
+                         byte a byte como chegou (checksum errado incluído),
                          escrito no arquivo antes de a resposta sair
 
+Recusas (--recusa COMANDO=CODIGO[,VEZES], repetível):
+  o COMANDO (EnviarDadosVenda, ConsultarSAT, ...) responde CODIGO no seu
+  leiaute de recusa (6 campos na venda e no cancelamento, 5 nos outros), as
+  VEZES primeiras vezes, ou sempre sem VEZES; CODIGO é da família do comando
+  e não é um sucesso (xx000). Ex.: --recusa EnviarDadosVenda=06098,2
+
 ConsultarStatusOperacional (--status MODO):
-  normal                 responde certo (padrao)
-  erro                   responde o codigo --status-codigo EEEEE (padrao
-                         10099) no leiaute padrao de 5 campos
+  normal                 responde certo (padrão)
+  erro                   responde o código --status-codigo EEEEE (padrão
+                         10099) no leiaute padrão de 5 campos
   sem-serie              a resposta inteira, com o campo NSERIE vazio
-  mudo                   le o pedido e nunca o responde (os outros comandos
-                         sao respondidos)
+  mudo                   lê o pedido e nunca o responde (os outros comandos
+                         são respondidos)
 
 Falhas na linha (--falha MODO), para qualquer comando:
-  nenhuma                responde certo (padrao)
-  silencio               le o pedido e nunca responde
-  atraso                 responde depois de --atraso MS (padrao 1000)
-  gotejamento            cabecalho que declara --comprimento bytes, depois um
-                         byte a cada --intervalo MS (padrao 20), sem fim; um
+  nenhuma                responde certo (padrão)
+  silencio               lê o pedido e nunca responde
+  atraso                 responde depois de --atraso MS (padrão 1000)
+  gotejamento            cabeçalho que declara --comprimento bytes, depois um
+                         byte a cada --intervalo MS (padrão 20), sem fim; um
                          novo pedido encerra o gotejamento
-  controle               quadro de controle de codigo --controle N (padrao 6;
-                         17 e 21 levam a sequencia no byte 1 e --valor N nos
-                         bytes 2 a 5; 22 a sequencia no byte 1);
-                         --tamanho-controle N completa com zeros ate N bytes
+  controle               quadro de controle de código --controle N (padrão 6;
+                         17 e 21 levam a sequência no byte 1 e --valor N nos
+                         bytes 2 a 5; 22 a sequência no byte 1);
+                         --tamanho-controle N completa com zeros até N bytes
                          e, de 14 em diante, declara N-14 nos bytes 9 a 12
-  checksum               resposta certa com o byte de verificacao errado
-  curto                  so os --bytes primeiros bytes (padrao 8)
+  checksum               resposta certa com o byte de verificação errado
+  curto                  só os --bytes primeiros bytes (padrão 8)
   zero                   quadro de dados que declara 0 bytes de carga
-  enorme                 cabecalho que declara --comprimento bytes (padrao
-                         3145728), --bytes bytes de carga (padrao 4), e para
+  enorme                 cabeçalho que declara --comprimento bytes (padrão
+                         3145728), --bytes bytes de carga (padrão 4), e para
   metade                 metade do quadro de resposta, depois silencio
   desliga                metade do quadro, depois fecha o mestre (a linha cai
-                         e nada mais e respondido)
-  lixo                   --bytes bytes aleatorios (padrao 16) antes do quadro
+                         e nada mais é respondido)
+  lixo                   --bytes bytes aleatórios (padrão 16) antes do quadro
                          certo, na mesma escrita
 
-  --desde N              a falha vale a partir do N-esimo pedido (padrao 1)
-  --ate N                e ate o N-esimo (padrao 0: sem fim)
-  --na N                 so no N-esimo pedido (--desde N --ate N)
+  --desde N              a falha vale a partir do N-ésimo pedido (padrão 1)
+  --ate N                e até o N-ésimo (padrão 0: sem fim)
+  --na N                 só no N-ésimo pedido (--desde N --ate N)
 
-O dispositivo guarda as respostas das ultimas 100 sessoes (ate 16 MiB) para
-ConsultarNumeroSessao e as ultimas 10000 linhas do seu log para ExtrairLogs.
+O dispositivo guarda as respostas das últimas 100 sessões (até 16 MiB) para
+ConsultarNumeroSessao e as últimas 10000 linhas do seu log para ExtrairLogs.
 
 Outras:
-  --verboso              cada pedido (codigos mascarados) e resposta na saida
-                         de erro, com o numero de serie a frente quando ha
-                         varios dispositivos
-  --ignora-entrada       nao termina quando a entrada padrao fecha
+  --verboso              cada pedido (códigos mascarados) e resposta na saída
+                         de erro, com o número de série à frente quando há
+                         vários dispositivos
+  --ignora-entrada       não termina quando a entrada padrão fecha
   -h, --help             esta ajuda
 )";
 }
@@ -175,6 +256,80 @@ bool AplicaOpcao(const std::string& nome, const std::string& v,
        [&] {
          disp.arquivoEstado = v;
          return !v.empty();
+       }},
+      {"--cnpj-emitente",
+       [&] {
+         disp.contribuinte.cnpj = v;
+         return v.size() == 14 && SoDigitos(v);
+       }},
+      {"--ie",
+       [&] {
+         disp.contribuinte.ie = v;
+         disp.ieInformada = true;
+         return v.size() >= 2 && v.size() <= 14 && SoDigitos(v);
+       }},
+      {"--uf", [&] { return LeUf(v, &disp.codigoUf); }},
+      {"--cnpj-software-house",
+       [&] {
+         disp.cnpjSoftwareHouse = v;
+         return v.size() == 14 && SoDigitos(v);
+       }},
+      {"--assinatura-ac",
+       [&] {
+         disp.assinaturaAc = v;
+         return v.size() <= 344 && TextoDocumento(v);
+       }},
+      {"--nome-emitente",
+       [&] {
+         disp.contribuinte.nome = v;
+         return TextoDocumento(v);
+       }},
+      {"--fantasia",
+       [&] {
+         disp.contribuinte.fantasia = v;
+         return TextoDocumento(v);
+       }},
+      {"--logradouro",
+       [&] {
+         disp.contribuinte.logradouro = v;
+         return TextoDocumento(v);
+       }},
+      {"--numero",
+       [&] {
+         disp.contribuinte.numero = v;
+         return TextoDocumento(v);
+       }},
+      {"--bairro",
+       [&] {
+         disp.contribuinte.bairro = v;
+         return TextoDocumento(v);
+       }},
+      {"--municipio",
+       [&] {
+         disp.contribuinte.municipio = v;
+         return TextoDocumento(v);
+       }},
+      {"--cep",
+       [&] {
+         disp.contribuinte.cep = v;
+         return v.size() == 8 && SoDigitos(v);
+       }},
+      {"--regime",
+       [&] {
+         disp.contribuinte.regimeTributario = v;
+         return v == "1" || v == "3";
+       }},
+      {"--sysfs",
+       [&] {
+         c.sysfs = v;
+         return !v.empty();
+       }},
+      {"--recusa",
+       [&] {
+         RecusaForcada r;
+         if (!LeRecusa(v, &r)) return false;
+         disp.recusas.push_back(std::move(r));
+         return true;
        }},
       {"--link",
        [&] {
@@ -242,6 +397,21 @@ bool OpcaoDeDispositivo(const std::string& nome) {
                                                "--codigo-emergencia",
                                                "--estado",
                                                "--estado-arquivo",
+                                               "--cnpj-emitente",
+                                               "--ie",
+                                               "--uf",
+                                               "--cnpj-software-house",
+                                               "--assinatura-ac",
+                                               "--nome-emitente",
+                                               "--fantasia",
+                                               "--logradouro",
+                                               "--numero",
+                                               "--bairro",
+                                               "--municipio",
+                                               "--cep",
+                                               "--regime",
+                                               "--recusa",
+                                               "--sysfs",
                                                "--link",
                                                "--semente",
                                                "--grava",
@@ -264,7 +434,7 @@ bool OpcaoDeDispositivo(const std::string& nome) {
 bool Aplica(const Valores& valores, OpcoesDispositivo* d, std::string* erro) {
   for (const auto& [nome, valor] : valores)
     if (!AplicaOpcao(nome, valor, d)) {
-      *erro = "valor invalido para " + nome + ": " + valor;
+      *erro = "valor inválido para " + nome + ": " + valor;
       return false;
     }
   return true;
@@ -335,7 +505,7 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       continue;
     }
     if (nome != "--dispositivos" && !OpcaoDeDispositivo(nome)) {
-      *erro = "opcao desconhecida: " + argumentos[i];
+      *erro = "opção desconhecida: " + argumentos[i];
       return false;
     }
     if (!valor) {
@@ -347,7 +517,7 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
     }
     if (nome == "--dispositivos") {
       if (!LeNumero<int>(*valor, 1, kMaisDispositivos, &quantos)) {
-        *erro = "valor invalido para " + nome + ": " + *valor;
+        *erro = "valor inválido para " + nome + ": " + *valor;
         return false;
       }
       deuQuantos = true;
@@ -358,7 +528,7 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
   }
 
   if (deuQuantos && blocos.size() > 1) {
-    *erro = "--dispositivos aceita no maximo um --serie";
+    *erro = "--dispositivos aceita no máximo um --serie";
     return false;
   }
   // With --dispositivos, the one device given is the pattern of them all.
@@ -377,9 +547,12 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
     ConfiguracaoSimulador& c = d.configuracao;
     std::string& serie = c.dispositivo.numeroSerie;
     if (blocos.empty() && !SomaSerie(serie, i, &serie)) {
-      *erro = "numeros de serie demais a partir de " + serie;
+      *erro = "números de série demais a partir de " + serie;
       return false;
     }
+    // Each device its own USB device and tty in the tree.
+    c.usbSysfs = "1-" + std::to_string(i + 1);
+    c.ttySysfs = "ttyACM" + std::to_string(i);
     if (n > 1) {
       if (!c.link.empty() && !Tem(proprios, "--link"))
         c.link = NumeraLink(c.link, i);
@@ -390,7 +563,7 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
         estado += "." + serie;
     }
     if (!series.insert(serie).second) {
-      *erro = "numero de serie repetido: " + serie;
+      *erro = "número de série repetido: " + serie;
       return false;
     }
     for (const auto& [caminho, conjunto] :

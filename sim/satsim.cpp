@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   Aguarda(sinais, !opcoes.ignoraEntrada && VigiaEntrada());
-  for (const auto& sim : sims) sim->Para();
+  // The newest first, so that the directories of the device tree they share
+  // are empty when the first device removes them.
+  for (auto s = sims.rbegin(); s != sims.rend(); ++s) (*s)->Para();
   close(sinais);
   return 0;
 }

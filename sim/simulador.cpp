@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <mutex>
 #include <thread>
 
-#include "sim/pty.h"
-#include "sim/quadro.h"
-#include "sim/requisicao.h"
+#include "sim/linha/arvore_sysfs.h"
+#include "sim/linha/link_pty.h"
+#include "sim/linha/pty.h"
+#include "sim/linha/quadro.h"
+#include "sim/linha/requisicao.h"
 
 namespace satsim {
 
@@ -76,6 +79,11 @@ struct Compartilhado {
   bool desligou = false;
   std::optional<VendaAutorizada> ultimaVenda;
   std::optional<CancelamentoAutorizado> ultimoCancelamento;
+
+  LinkPty link;
+  LinkPty linkSysfs;
+  ArvoreSysfs arvore;
+  std::string linkMostrado;
 
   // Made and its state read before the thread starts; then touched on the
   // device's thread only.
@@ -164,7 +172,7 @@ class Servidor {
       s_->ultimoCancelamento = dispositivo_.UltimoCancelamento();
     }
     if (!dispositivo_.ErroGravacao().empty())
-      s_->Registra("!! estado nao gravado: " + dispositivo_.ErroGravacao());
+      s_->Registra("!! estado não gravado: " + dispositivo_.ErroGravacao());
     if (resposta.empty()) {
       s_->Registra("-> #" + std::to_string(numero) + ": sem resposta");
       return;
@@ -283,12 +291,31 @@ std::unique_ptr<Simulador> Simulador::Inicia(ConfiguracaoSimulador configuracao,
     FechaPty(&s->pty);
     return nullptr;
   }
-  if (!s->config.link.empty() &&
-      !CriaLink(s->config.link, s->pty.caminhoEscravo, erro)) {
+  auto desiste = [&] {
+    RemoveLinkPty(&s->linkSysfs);
+    RemoveLinkPty(&s->link);
+    RemoveArvoreSysfs(&s->arvore);
     close(s->acorda);
     FechaPty(&s->pty);
     return nullptr;
+  };
+  if (!s->config.link.empty() &&
+      !CriaLinkPty(s->config.link, s->pty.caminhoEscravo, &s->link, erro))
+    return desiste();
+  if (!s->config.sysfs.empty()) {
+    const std::string& raiz = s->config.sysfs;
+    if (!CriaArvoreSysfs(raiz, s->config.usbSysfs,
+                         s->config.dispositivo.numeroSerie, s->config.ttySysfs,
+                         &s->arvore, erro))
+      return desiste();
+    const std::string dev = raiz + "/dev";
+    if (mkdir(dev.c_str(), 0755) == 0) s->arvore.feitos.push_back(dev);
+    if (!CriaLinkPty(dev + "/" + s->config.ttySysfs, s->pty.caminhoEscravo,
+                     &s->linkSysfs, erro))
+      return desiste();
   }
+  s->linkMostrado =
+      !s->config.link.empty() ? s->config.link : s->linkSysfs.caminho;
   Interno* p = s.get();
   s->linha = std::thread([p] { p->Executa(); });
   return std::unique_ptr<Simulador>(new Simulador(std::move(s)));
@@ -304,14 +331,16 @@ void Simulador::Para() {
   FechaPty(&s.pty);
   close(s.acorda);
   s.acorda = -1;
-  if (!s.config.link.empty()) RemoveLink(s.config.link, s.pty.caminhoEscravo);
+  RemoveLinkPty(&s.link);
+  RemoveLinkPty(&s.linkSysfs);
+  RemoveArvoreSysfs(&s.arvore);
 }
 
 const std::string& Simulador::CaminhoPty() const {
   return interno_->pty.caminhoEscravo;
 }
 
-const std::string& Simulador::Link() const { return interno_->config.link; }
+const std::string& Simulador::Link() const { return interno_->linkMostrado; }
 
 std::vector<std::vector<uint8_t>> Simulador::QuadrosRecebidos() const {
   std::lock_guard<std::mutex> l(interno_->trava);

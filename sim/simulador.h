@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sim/dispositivo.h"
-#include "sim/falha.h"
+#include "sim/linha/falha.h"
 
 namespace satsim {
 
@@ -28,6 +28,13 @@ struct ConfiguracaoSimulador {
   // When not empty, a symbolic link made to the pty's slave (for instance
   // DEV_DIR/COM3) and removed on stop.
   std::string link;
+  // When not empty, the device also appears in the Linux device tree made
+  // below this directory (see linha/arvore_sysfs.h) as USB device
+  // `usbSysfs` with tty `ttySysfs`, and DIR/dev/<tty> links to its pty; both
+  // are removed on stop.
+  std::string sysfs;
+  std::string usbSysfs = "1-1";
+  std::string ttySysfs = "ttyACM0";
   // Receives one line per request received (its secrets masked) and per
   // reply sent, on the device's thread; a line starting "!! " tells of a
   // state file that could not be written.
@@ -49,7 +56,8 @@ class Simulador {
 
   // The slave's path (/dev/pts/N), for the library to open.
   const std::string& CaminhoPty() const;
-  // The link made, or empty.
+  // The link made (--link, or else the device tree's DIR/dev/<tty>), or
+  // empty.
   const std::string& Link() const;
 
   // Every request frame received so far, byte for byte as it came, a bad

@@ -6,9 +6,17 @@
 #include <vector>
 
 #include "ambiente.h"
+#include "certificado_teste.h"
 #include "venda_exemplo.h"
 
 namespace {
+
+// A sale for the device this test activates and associates itself: its
+// CNPJ and signAC, not the development kit's.
+std::string VendaNova(int itens) {
+  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141",
+                      "U0dSLVNBVCBhc3NpbmF0dXJh");
+}
 
 // The reply's fields, after checking their count and result code.
 std::vector<std::string> Resposta(const char* resposta, std::size_t contagem,
@@ -24,8 +32,8 @@ std::vector<std::string> Resposta(const char* resposta, std::size_t contagem,
 
 std::string Cancelamento(const std::string& chave) {
   return "<CFeCanc><infCFe chCanc=\"" + chave +
-         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE "
-         "GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>001</numeroCaixa>"
+         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>"
+         "U0dSLVNBVCBhc3NpbmF0dXJh</signAC><numeroCaixa>001</numeroCaixa>"
          "</ide><emit/><dest/><total/><infAdic/></infCFe></CFeCanc>";
 }
 
@@ -48,7 +56,7 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   int32_t sessao = 100;
 
   // A device that is not activated refuses a sale.
-  Resposta(lib_.EnviarDadosVenda(++sessao, codigo, VendaExemplo(1).c_str()), 6,
+  Resposta(lib_.EnviarDadosVenda(++sessao, codigo, VendaNova(1).c_str()), 6,
            "06002");
 
   auto ativacao =
@@ -62,14 +70,15 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
                                    "61099008000141",
                                    "U0dSLVNBVCBhc3NpbmF0dXJh"),
            6, "13000");
-  Resposta(lib_.ComunicarCertificadoICPBRASIL(++sessao, codigo, "Q0VSVA=="), 5,
-           "05000");
+  Resposta(
+      lib_.ComunicarCertificadoICPBRASIL(++sessao, codigo, kCertificadoTeste),
+      5, "05000");
   Resposta(lib_.AtualizarSoftwareSAT(++sessao, codigo), 5, "14000");
 
   // Sell, and find the sale again by its session.
   const int32_t sessaoVenda = ++sessao;
   const std::string venda =
-      lib_.EnviarDadosVenda(sessaoVenda, codigo, VendaExemplo(3).c_str());
+      lib_.EnviarDadosVenda(sessaoVenda, codigo, VendaNova(3).c_str());
   auto v = Resposta(venda.c_str(), 12, "06000");
   const std::string cfe = lib_.Base64ToAscii();
   ASSERT_GE(cfe.size(), 6u);
@@ -106,12 +115,12 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   auto s =
       Resposta(lib_.ConsultarStatusOperacional(++sessao, codigo), 28, "10000");
   EXPECT_NE(s[27], "0");
-  Resposta(lib_.EnviarDadosVenda(++sessao, codigo, VendaExemplo(1).c_str()), 6,
+  Resposta(lib_.EnviarDadosVenda(++sessao, codigo, VendaNova(1).c_str()), 6,
            "06006");
   Resposta(lib_.DesbloquearSAT(++sessao, codigo), 5, "17000");
   s = Resposta(lib_.ConsultarStatusOperacional(++sessao, codigo), 28, "10000");
   EXPECT_EQ(s[27], "0");
-  Resposta(lib_.EnviarDadosVenda(++sessao, codigo, VendaExemplo(1).c_str()), 12,
+  Resposta(lib_.EnviarDadosVenda(++sessao, codigo, VendaNova(1).c_str()), 12,
            "06000");
 
   // The network settings show in the status.
@@ -123,8 +132,8 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   EXPECT_EQ(s[9], "255.255.0.0");
   EXPECT_EQ(s[10], "10.1.0.1");
 
-  auto t = Resposta(
-      lib_.TesteFimAFim(++sessao, codigo, VendaExemplo(1).c_str()), 9, "09000");
+  auto t = Resposta(lib_.TesteFimAFim(++sessao, codigo, VendaNova(1).c_str()),
+                    9, "09000");
   EXPECT_FALSE(t[5].empty());
 
   // A new code: the old one is refused from then on.

@@ -137,29 +137,43 @@ Bytes PedidoVenda(std::string_view sessao, std::string_view codigo,
   return p;
 }
 
-std::string VendaExemplo() {
+std::string VendaExemplo(std::string_view signAC) {
   return "<CFe><infCFe versaoDadosEnt=\"0.08\">"
-         "<ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE "
-         "TESTE</signAC><numeroCaixa>001</numeroCaixa></ide>"
+         "<ide><CNPJ>16716114000172</CNPJ><signAC>" +
+         std::string(signAC) +
+         "</signAC><numeroCaixa>001</numeroCaixa></ide>"
          "<emit><CNPJ>08723218000186</CNPJ><IE>149626224113</IE>"
          "<indRatISSQN>N</indRatISSQN></emit>"
          "<dest><CPF>12345678909</CPF></dest>"
          "<det nItem=\"1\"><prod><cProd>1</cProd><xProd>Caf\xe9</xProd>"
-         "<qCom>2.0000</qCom><vUnCom>10.00</vUnCom></prod></det>"
+         "<CFOP>5102</CFOP><uCom>un</uCom><qCom>2.0000</qCom>"
+         "<vUnCom>10.00</vUnCom><indRegra>A</indRegra></prod>" +
+         ImpostoSimples() +
+         "</det>"
          "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>P\xe3o</xProd>"
-         "<qCom>0.5000</qCom><vUnCom>3.333</vUnCom><vDesc>1.00</vDesc>"
-         "</prod></det>"
+         "<CFOP>5102</CFOP><uCom>kg</uCom><qCom>0.5000</qCom>"
+         "<vUnCom>3.333</vUnCom><indRegra>A</indRegra><vDesc>1.00</vDesc>"
+         "</prod>" +
+         ImpostoSimples() +
+         "</det>"
          "<total><vCFeLei12741>1.00</vCFeLei12741></total>"
          "<pgto><MP><cMP>01</cMP><vMP>30.00</vMP></MP></pgto>"
          "</infCFe></CFe>";
 }
 
-std::string CancelamentoExemplo(std::string_view chaveConsulta) {
+std::string ImpostoSimples() {
+  return "<imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN>"
+         "</ICMSSN102></ICMS><PIS><PISSN><CST>49</CST></PISSN></PIS>"
+         "<COFINS><COFINSSN><CST>49</CST></COFINSSN></COFINS></imposto>";
+}
+
+std::string CancelamentoExemplo(std::string_view chaveConsulta,
+                                std::string_view signAC) {
   return "<CFeCanc><infCFe chCanc=\"" + std::string(chaveConsulta) +
-         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE "
-         "TESTE</signAC><numeroCaixa>001</numeroCaixa></ide><emit/><dest/>"
-         "<total/><infAdic><obsFisco xCampo=\"x\"><xTexto>a|b</xTexto>"
-         "</obsFisco></infAdic></infCFe></CFeCanc>";
+         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>" + std::string(signAC) +
+         "</signAC><numeroCaixa>001</numeroCaixa>"
+         "</ide><emit/><dest/><total/><infAdic><obsFisco xCampo=\"x\">"
+         "<xTexto>a|b</xTexto></obsFisco></infAdic></infCFe></CFeCanc>";
 }
 
 std::string RedeIpFixo() {

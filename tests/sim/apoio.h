@@ -39,13 +39,23 @@ Bytes ParametrosVenda(std::string_view codigo, std::string_view xml);
 Bytes PedidoVenda(std::string_view sessao, std::string_view codigo,
                   std::string_view xml);
 
-// A sale document of two items (2 x 10.00 and 0.5 x 3.333, less 1.00),
-// total 20.67, for the buyer CPF 12345678909.
-std::string VendaExemplo();
+// A sale document of two items (2 x 10.00 and 0.5 x 3.333 rounded, less
+// 1.00), total 20.67, paid 30.00, for the buyer CPF 12345678909, naming the
+// development-kit values of a default device.
+inline constexpr char kAssinaturaDesenvolvimento[] =
+    "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT";
+// The signAC a test associates a device fresh from the factory with.
+inline constexpr char kAssinaturaTeste[] = "c2F0cWVsbW8gdGVzdGU=";
+std::string VendaExemplo(std::string_view signAC = kAssinaturaDesenvolvimento);
+
+// An item's imposto in the Simples Nacional groups (no values).
+std::string ImpostoSimples();
 
 // A CFeCanc document as a point of sale sends it, for the sale whose
 // chaveConsulta ("CFe" and 44 digits) is given.
-std::string CancelamentoExemplo(std::string_view chaveConsulta);
+std::string CancelamentoExemplo(
+    std::string_view chaveConsulta,
+    std::string_view signAC = kAssinaturaDesenvolvimento);
 
 // A <config> document with fixed addresses 10.0.0.5/255.0.0.0, gateway
 // 10.0.0.1, DNS 10.0.0.2 and 10.0.0.3.

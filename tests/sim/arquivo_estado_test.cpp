@@ -1,5 +1,5 @@
 // The state file: the device's memory across runs, replaced whole.
-#include "sim/arquivo_estado.h"
+#include "sim/estado/arquivo_estado.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,6 +40,7 @@ TEST(ArquivoEstado, ReinicioContinuaDeOndeParou) {
   SatDeTeste sat(ComArquivo(arquivo));
   EXPECT_TRUE(std::filesystem::exists(arquivo));  // made at the start
   sat.Envia("000001|AtivarSAT|1|segredo|08723218000186|35");
+  ASSERT_EQ(sat.Associa("segredo"), "13000");
   sat.Envia("000002|ConfigurarInterfaceDeRede|segredo|" +
             satsim_teste::RedeIpFixo());
   const auto venda = sat.Vende("000003", "segredo");
@@ -67,7 +68,8 @@ TEST(ArquivoEstado, ReinicioContinuaDeOndeParou) {
   sat.Reinicia();
   const auto f = satsim_teste::Campos(
       sat.Envia("000009|CancelarUltimaVenda|segredo|" + venda[8] + "|" +
-                satsim_teste::CancelamentoExemplo(venda[8])));
+                satsim_teste::CancelamentoExemplo(
+                    venda[8], satsim_teste::kAssinaturaTeste)));
   ASSERT_EQ(f.size(), 12u);
   EXPECT_EQ(f[1], "07000");
   EXPECT_EQ(sat.Dispositivo().UltimaVenda()->chave, venda[8].substr(3));
@@ -78,6 +80,7 @@ TEST(ArquivoEstado, TrocadoInteiroNuncaEscritoPelaMetade) {
   const std::string arquivo = dir.Caminho() + "/sat.estado";
   SatDeTeste sat(ComArquivo(arquivo));
   sat.Envia("000001|AtivarSAT|1|segredo|08723218000186|35");
+  ASSERT_EQ(sat.Associa("segredo"), "13000");
   const std::string antes = LeTudo(arquivo);
   // A reader that opened the file before a write keeps reading the old
   // contents whole: the new ones come in a new file, renamed over it.
@@ -110,6 +113,8 @@ TEST(ArquivoEstado, ArquivoIncompletoOuAlheioRecusado) {
   {
     SatDeTeste sat(ComArquivo(arquivo));
     sat.Envia("000001|AtivarSAT|1|segredo|08723218000186|35");
+    ASSERT_EQ(sat.Associa("segredo"), "13000");
+    ASSERT_EQ(sat.Associa("segredo"), "13000");
     sat.Vende("000002", "segredo");
   }
   const std::string bom = LeTudo(arquivo);

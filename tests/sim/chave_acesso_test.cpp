@@ -1,5 +1,5 @@
 // The access key and its modulo-11 check digit.
-#include "sim/chave_acesso.h"
+#include "sim/documentos/chave_acesso.h"
 
 #include <gtest/gtest.h>
 

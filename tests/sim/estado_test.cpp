@@ -2,8 +2,9 @@
 // cancellation, the kept sessions, the event log and the network settings.
 #include <gtest/gtest.h>
 
+#include "certificado_teste.h"
 #include "sat_teste.h"
-#include "sim/chave_acesso.h"
+#include "sim/documentos/chave_acesso.h"
 
 namespace satsim {
 namespace {
@@ -45,6 +46,9 @@ TEST(Ativacao, NovoDispositivoAtivadoComOCodigoDado) {
   const std::string csr = DecodificaBase64(ativa[5]);
   ASSERT_GT(csr.size(), 4u);
   EXPECT_EQ(static_cast<uint8_t>(csr[0]), 0x30);  // a DER SEQUENCE
+  // Activated but not associated with a software house yet.
+  EXPECT_EQ(sat.Vende("000010", "segredo-1")[1], "06003");
+  ASSERT_EQ(sat.Associa("segredo-1"), "13000");
 
   EXPECT_EQ(sat.Vende("000004", "12345678")[1], "06001");
   EXPECT_EQ(sat.Vende("000005", "segredo-1")[1], "06000");
@@ -65,10 +69,13 @@ TEST(Ativacao, IcpBrasilEsperaOCertificado) {
   EXPECT_EQ(sat.Campos("000001|AtivarSAT|2|segredo|08723218000186|41")[1],
             "04006");
   EXPECT_EQ(sat.Vende("000002", "segredo")[1], "06002");
-  EXPECT_EQ(sat.Campos("000003|ComunicarCertificadoICPBRASIL|outro|MIIB")[1],
+  EXPECT_EQ(sat.Campos("000003|ComunicarCertificadoICPBRASIL|outro|" +
+                       std::string(kCertificadoTeste))[1],
             "05001");
-  EXPECT_EQ(sat.Campos("000004|ComunicarCertificadoICPBRASIL|segredo|MIIB")[1],
+  EXPECT_EQ(sat.Campos("000004|ComunicarCertificadoICPBRASIL|segredo|" +
+                       std::string(kCertificadoTeste))[1],
             "05000");
+  ASSERT_EQ(sat.Associa("segredo"), "13000");
   const auto venda = sat.Vende("000005", "segredo");
   ASSERT_EQ(venda[1], "06000");
   // The state given at activation goes into the key.
@@ -151,7 +158,8 @@ TEST(Cancelamento, DentroDoPrazoDevolveOCFeCanc) {
   EXPECT_NE(canc.find("<dEmi>" + venda[7].substr(0, 8) + "</dEmi><hEmi>" +
                       venda[7].substr(8) + "</hEmi><cDV>"),
             std::string::npos);
-  EXPECT_NE(canc.find("<signAC>SGR-SAT SISTEMA DE TESTE</signAC>"
+  EXPECT_NE(canc.find("<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO "
+                      "SAT</signAC>"
                       "<assinaturaQRCODE>" +
                       f[11] + "</assinaturaQRCODE>"),
             std::string::npos);
@@ -177,7 +185,8 @@ TEST(Cancelamento, DepoisDeTrintaMinutosRecusado) {
   const auto f = satsim_teste::Campos(sat.Envia(Cancela("000002", venda[8])));
   ASSERT_EQ(f.size(), 6u);
   EXPECT_EQ(f[1], "07007");
-  EXPECT_EQ(f[3], "Cancelamento fora do prazo de 30 minutos");
+  EXPECT_EQ(f[2], "1412");
+  EXPECT_EQ(f[3], "Rejei\xe7\xe3o: cancelamento fora do prazo de 30 minutos");
   // Only the last sale can be cancelled: a newer one takes its place.
   const auto nova = sat.Vende("000003");
   EXPECT_EQ(satsim_teste::Campos(sat.Envia(Cancela("000004", venda[8])))[1],
@@ -252,10 +261,27 @@ TEST(Eventos, UmaLinhaPorComandoSemOCodigo) {
             "ncia completa");
   const std::string antes = Carimbo(kInstante);
   const std::string depois = Carimbo(kInstante + 61);
+  // The start-up lines first; each line ends with a line feed alone.
   EXPECT_EQ(DecodificaBase64(f[5]),
-            antes + ";000001;ConsultarSAT;08000\r\n" + depois +
-                ";000002;ConsultarStatusOperacional;10000\r\n" + depois +
-                ";000003;TrocarCodigoDeAtivacaoSAT;18000\r\n");
+            antes + ";000000;inicializacao;SAT 900004019 ligado\n" + antes +
+                ";000000;inicializacao;software basico 01.00.00, leiaute "
+                "00.08\n" +
+                antes + ";000000;inicializacao;estado em operacao\n" + antes +
+                ";000001;ConsultarSAT;08000\n" + depois +
+                ";000002;ConsultarStatusOperacional;10000\n" + depois +
+                ";000003;TrocarCodigoDeAtivacaoSAT;18000\n");
+}
+
+TEST(Eventos, LimitadoComOsMaisAntigosDescartados) {
+  SatDeTeste sat;
+  for (size_t i = 0; i < kEventosGuardados + 5; ++i)
+    sat.Envia("000001|ConsultarSAT");
+  sat.Envia("000002|ConsultarStatusOperacional|12345678");
+  const auto& eventos = sat.Dispositivo().Memoria().eventos;
+  ASSERT_EQ(eventos.size(), kEventosGuardados);
+  EXPECT_EQ(eventos.front().find("inicializacao"), std::string::npos);
+  EXPECT_NE(eventos.back().find(";000002;ConsultarStatusOperacional;10000"),
+            std::string::npos);
 }
 
 TEST(Rede, StatusMostraOQueFoiConfigurado) {

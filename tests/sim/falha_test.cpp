@@ -1,10 +1,10 @@
 // The shape of each fault on the line, before any pty is involved.
-#include "sim/falha.h"
+#include "sim/linha/falha.h"
 
 #include <gtest/gtest.h>
 
 #include "apoio.h"
-#include "sim/quadro.h"
+#include "sim/linha/quadro.h"
 
 namespace satsim {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "certificado_teste.h"
 #include "sat_teste.h"
 
 namespace satsim {
@@ -99,12 +100,17 @@ std::vector<CasoLayout> Casos() {
        5, "04099"},
       // ComunicarCertificadoICPBRASIL
       {"Certificado", kAtivo,
-       Pedido("000009|ComunicarCertificadoICPBRASIL|12345678|MIIB"), 5,
-       "05000"},
+       Pedido("000009|ComunicarCertificadoICPBRASIL|12345678|" +
+              std::string(kCertificadoTeste)),
+       5, "05000"},
       {"CertificadoAposAtivacaoIcp", kNaoAtivado,
        Depois({"000001|AtivarSAT|2|novo-codigo|08723218000186|35"},
-              "000009|ComunicarCertificadoICPBRASIL|novo-codigo|MIIB"),
+              "000009|ComunicarCertificadoICPBRASIL|novo-codigo|" +
+                  std::string(kCertificadoTeste)),
        5, "05000"},
+      {"CertificadoQueNaoEDer", kAtivo,
+       Pedido("000009|ComunicarCertificadoICPBRASIL|12345678|MIIB"), 5,
+       "05002"},
       {"CertificadoCodigoErrado", kAtivo,
        Pedido("000009|ComunicarCertificadoICPBRASIL|errado|MIIB"), 5, "05001"},
       {"CertificadoNaoAtivado", kNaoAtivado,

@@ -121,6 +121,20 @@ TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
                         "--desde",
                         "--ate",
                         "--na",
+                        "--recusa",
+                        "--cnpj-emitente",
+                        "--ie",
+                        "--uf",
+                        "--cnpj-software-house",
+                        "--assinatura-ac",
+                        "--nome-emitente",
+                        "--fantasia",
+                        "--logradouro",
+                        "--numero",
+                        "--bairro",
+                        "--municipio",
+                        "--cep",
+                        "--regime",
                         "--verboso",
                         "--ignora-entrada",
                         "--help"})
@@ -225,7 +239,66 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--link", "a"},
         std::vector<std::string>{"--serie", "1", "--grava", "a", "--serie", "2",
                                  "--estado-arquivo", "a"},
-        std::vector<std::string>{"posicional"}));
+        std::vector<std::string>{"posicional"},
+        // A success has no refusal layout; a code of another family, an
+        // unknown command, a count that is not a positive number.
+        std::vector<std::string>{"--recusa", "EnviarDadosVenda=06000"},
+        std::vector<std::string>{"--recusa", "ConsultarSAT=08000,2"},
+        std::vector<std::string>{"--recusa", "EnviarDadosVenda=07001"},
+        std::vector<std::string>{"--recusa", "Vender=06001"},
+        std::vector<std::string>{"--recusa", "ConsultarSAT=8099"},
+        std::vector<std::string>{"--recusa", "ConsultarSAT=08099,0"},
+        std::vector<std::string>{"--recusa", "ConsultarSAT"},
+        std::vector<std::string>{"--cnpj-emitente", "0872321800018"},
+        std::vector<std::string>{"--uf", "XX"},
+        std::vector<std::string>{"--cep", "0100100"},
+        std::vector<std::string>{"--regime", "2"},
+        std::vector<std::string>{"--nome-emitente", "A <B>"},
+        std::vector<std::string>{"--ie", "12a"}));
+
+TEST(Opcoes, MensagensEmPortuguesComAcentos) {
+  OpcoesSatsim o;
+  std::string erro;
+  EXPECT_FALSE(LeOpcoes({"--nada"}, &o, &erro));
+  EXPECT_EQ(erro, "op\u00e7\u00e3o desconhecida: --nada");
+  EXPECT_FALSE(LeOpcoes({"--falha", "x"}, &o, &erro));
+  EXPECT_EQ(erro, "valor inv\u00e1lido para --falha: x");
+  EXPECT_NE(TextoAjuda().find("Uso: satsim [op\u00e7\u00f5es]"),
+            std::string::npos);
+}
+
+TEST(Opcoes, ContribuinteERecusas) {
+  const OpcoesSatsim o = Le(
+      {"--cnpj-emitente", "61099008000141", "--ie", "123456", "--uf", "PR",
+       "--cnpj-software-house", "11222333000181", "--assinatura-ac", "QUJD",
+       "--nome-emitente", "LOJA X", "--cep", "80000000", "--regime", "1",
+       "--recusa", "EnviarDadosVenda=06098,2", "--recusa=ConsultarSAT=08099"});
+  const ConfiguracaoDispositivo& d = Primeiro(o).dispositivo;
+  EXPECT_EQ(d.contribuinte.cnpj, "61099008000141");
+  EXPECT_EQ(d.contribuinte.ie, "123456");
+  EXPECT_TRUE(d.ieInformada);
+  EXPECT_EQ(d.codigoUf, 41);
+  EXPECT_EQ(d.cnpjSoftwareHouse, "11222333000181");
+  EXPECT_EQ(d.assinaturaAc, "QUJD");
+  EXPECT_EQ(d.contribuinte.nome, "LOJA X");
+  EXPECT_EQ(d.contribuinte.cep, "80000000");
+  EXPECT_EQ(d.contribuinte.regimeTributario, "1");
+  ASSERT_EQ(d.recusas.size(), 2u);
+  EXPECT_EQ(d.recusas[0].comando, "EnviarDadosVenda");
+  EXPECT_EQ(d.recusas[0].codigo, "06098");
+  EXPECT_EQ(d.recusas[0].vezes, 2);
+  EXPECT_EQ(d.recusas[1].codigo, "08099");
+  EXPECT_EQ(d.recusas[1].vezes, 0);
+  // The development kit's values by default.
+  const OpcoesSatsim semNada = Le({});
+  const ConfiguracaoDispositivo& padrao = Primeiro(semNada).dispositivo;
+  EXPECT_EQ(padrao.contribuinte.cnpj, "08723218000186");
+  EXPECT_EQ(padrao.contribuinte.ie, "149626224113");
+  EXPECT_EQ(padrao.cnpjSoftwareHouse, "16716114000172");
+  EXPECT_EQ(padrao.assinaturaAc,
+            "SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT");
+  EXPECT_EQ(padrao.codigoUf, 35);
+}
 
 }  // namespace
 }  // namespace satsim

@@ -1,5 +1,5 @@
 // Request frames cut out of the stream, and the frames the device sends.
-#include "sim/quadro.h"
+#include "sim/linha/quadro.h"
 
 #include <gtest/gtest.h>
 

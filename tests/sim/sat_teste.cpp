@@ -35,7 +35,15 @@ std::string SatDeTeste::Envia(const Bytes& pedido) {
 std::vector<std::string> SatDeTeste::Vende(std::string_view sessao,
                                            std::string_view codigo) {
   return satsim_teste::Campos(
-      Envia(PedidoVenda(sessao, codigo, VendaExemplo())));
+      Envia(PedidoVenda(sessao, codigo, VendaExemplo(assinatura_))));
+}
+
+std::string SatDeTeste::Associa(std::string_view codigo) {
+  const auto f = satsim_teste::Campos(
+      Envia("000777|AssociarAssinatura|" + std::string(codigo) +
+            "|1671611400017208723218000186|" + kAssinaturaTeste));
+  if (f.size() > 1 && f[1] == "13000") assinatura_ = kAssinaturaTeste;
+  return f.size() > 1 ? f[1] : "";
 }
 
 }  // namespace satsim_teste

@@ -36,6 +36,11 @@ class SatDeTeste {
   std::vector<std::string> Vende(std::string_view sessao,
                                  std::string_view codigo = "12345678");
 
+  // AssociarAssinatura with the development software house, the emitter
+  // 08723218000186 and kAssinaturaTeste, which Vende names from then on;
+  // the reply's result code.
+  std::string Associa(std::string_view codigo);
+
   void Avanca(std::time_t segundos) { *agora_ += segundos; }
   satsim::Dispositivo& Dispositivo() { return *d_; }
   // A new device on the same configuration and clock (its state file read
@@ -46,6 +51,7 @@ class SatDeTeste {
   std::shared_ptr<std::time_t> agora_;
   satsim::ConfiguracaoDispositivo config_;
   std::unique_ptr<satsim::Dispositivo> d_;
+  std::string assinatura_ = kAssinaturaDesenvolvimento;
 };
 
 }  // namespace satsim_teste

@@ -255,8 +255,15 @@ TEST(Satsim, EstadoSobreviveAoFimAbruptoEmMeioAsVendas) {
   ASSERT_EQ(satsim_teste::Campos(Pergunta(
                 fd, 0, "000001|AtivarSAT|1|segredo|08723218000186|35"))[1],
             "04000");
-  const Bytes venda = satsim_teste::PedidoVenda("000002", "segredo",
-                                                satsim_teste::VendaExemplo());
+  ASSERT_EQ(satsim_teste::Campos(
+                Pergunta(fd, 0,
+                         "000002|AssociarAssinatura|segredo|"
+                         "1671611400017208723218000186|" +
+                             std::string(satsim_teste::kAssinaturaTeste)))[1],
+            "13000");
+  const Bytes venda = satsim_teste::PedidoVenda(
+      "000002", "segredo",
+      satsim_teste::VendaExemplo(satsim_teste::kAssinaturaTeste));
   std::string ultima;
   for (uint8_t seq = 1; seq <= 5; ++seq) {
     const auto f = satsim_teste::Campos(Pergunta(fd, seq, venda));
@@ -299,6 +306,51 @@ TEST(Satsim, ArquivoDeEstadoIlegivelImpedeOInicio) {
   EXPECT_EQ(Termino(p.pid), 1);
   close(p.entrada);
   close(p.saida);
+}
+
+TEST(Satsim, SysfsFazAArvoreEOsLinksERemoveAoSair) {
+  DiretorioTemporario dir;
+  const std::string raiz = dir.Caminho() + "/arvore";
+  Processo p = Lanca({"--sysfs", raiz, "--dispositivos", "2"});
+  ASSERT_GT(p.pid, 0);
+  std::vector<std::string> ptys;
+  for (const char* tty : {"ttyACM0", "ttyACM1"}) {
+    ptys.push_back(Linha(p.saida));
+    EXPECT_EQ(Linha(p.saida), raiz + "/dev/" + tty);
+  }
+  char alvo[256] = {};
+  ASSERT_GT(readlink((raiz + "/dev/ttyACM1").c_str(), alvo, sizeof alvo - 1),
+            0);
+  EXPECT_EQ(ptys[1], alvo);
+  const std::string usb = raiz + "/bus/usb/devices/1-2";
+  EXPECT_EQ(satsim_teste::ParaTexto(LeArquivo(usb + "/serial")), "900004020\n");
+  EXPECT_EQ(satsim_teste::ParaTexto(LeArquivo(usb + "/idVendor")), "0525\n");
+  EXPECT_TRUE(Existe(raiz + "/class/tty/ttyACM0/device"));
+  close(p.entrada);
+  EXPECT_EQ(Termino(p.pid), 0);
+  EXPECT_FALSE(Existe(raiz));
+  close(p.saida);
+}
+
+TEST(Satsim, SegundoNoLinkDeUmVivoSaiComUmEDeixaOLink) {
+  DiretorioTemporario dir;
+  const std::string link = dir.Caminho() + "/COM3";
+  Processo dono = Lanca({"--link", link});
+  ASSERT_GT(dono.pid, 0);
+  const std::string pty = Linha(dono.saida);
+  ASSERT_EQ(Linha(dono.saida), link);
+  Processo segundo = Lanca({"--link", link, "--serie", "111"});
+  ASSERT_GT(segundo.pid, 0);
+  EXPECT_EQ(Termino(segundo.pid), 1);
+  char alvo[256] = {};
+  ASSERT_GT(readlink(link.c_str(), alvo, sizeof alvo - 1), 0);
+  EXPECT_EQ(pty, alvo);
+  close(segundo.entrada);
+  close(segundo.saida);
+  close(dono.entrada);
+  EXPECT_EQ(Termino(dono.pid), 0);
+  EXPECT_FALSE(Existe(link));
+  close(dono.saida);
 }
 
 TEST(Satsim, OpcaoRuimSaiComDois) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "sat_teste.h"
-#include "sim/chave_acesso.h"
 #include "sim/dispositivo.h"
+#include "sim/documentos/chave_acesso.h"
 
 namespace satsim {
 namespace {
@@ -94,18 +94,6 @@ TEST(EnviarDadosVenda, ChaveLevaEmitenteSerieENumero) {
   EXPECT_EQ(d.UltimaVenda()->numeroCFe, 2u);
 }
 
-TEST(EnviarDadosVenda, DocumentoMinimoGanhaIdeETotal) {
-  Dispositivo d{Configuracao()};
-  const Bytes r = d.Responde(
-      PedidoVenda("000001", "12345678", "<CFe><infCFe></infCFe></CFe>"));
-  const auto f = CamposVenda(r);
-  ASSERT_EQ(f.size(), 12u);
-  const std::string cfe = DecodificaBase64(f[6]);
-  EXPECT_NE(cfe.find("<ide><cUF>35</cUF>"), std::string::npos) << cfe;
-  EXPECT_NE(cfe.find("<total><vCFe>0.00</vCFe></total>"), std::string::npos);
-  EXPECT_EQ(f[10], "");  // no buyer
-}
-
 struct CasoErro {
   std::string nome;
   EstadoDispositivo estado;
@@ -130,8 +118,11 @@ Bytes ComTamanho(const Bytes& fluxo, uint32_t n) {
 }
 
 const std::string kInvalido =
-    "|06010|1999|Erro de valida\xe7\xe3o do conte\xfa"
-    "do.||";
+    "|06010|1999|Rejei\xe7\xe3o: XML mal formado ou ileg\xed"
+    "vel||";
+const std::string kLeiaute =
+    "|06010|1001|Rejei\xe7\xe3o: elemento obrigat\xf3rio ausente ou fora do "
+    "leiaute: ";
 
 std::vector<CasoErro> CasosErro() {
   const Bytes venda = satsim_teste::ParametrosVenda("12345678", VendaExemplo());
@@ -162,11 +153,11 @@ std::vector<CasoErro> CasosErro() {
       {"SemCFe", EstadoDispositivo::ativo,
        ComCodigo("12345678",
                  ComTamanho(semCfe, static_cast<uint32_t>(semCfe.size()))),
-       kInvalido},
+       kLeiaute + "CFe||"},
       {"SemInfCFe", EstadoDispositivo::ativo,
        ComCodigo("12345678",
                  ComTamanho(semInf, static_cast<uint32_t>(semInf.size()))),
-       kInvalido},
+       kLeiaute + "CFe/infCFe||"},
   };
 }
 

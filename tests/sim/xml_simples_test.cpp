@@ -1,9 +1,7 @@
-// Element lookup bounded by its window, and the sale total built on it.
-#include "sim/xml_simples.h"
+// Element lookup bounded by its window.
+#include "sim/documentos/xml_simples.h"
 
 #include <gtest/gtest.h>
-
-#include "sim/cfe_autorizado.h"
 
 namespace satsim {
 namespace {
@@ -56,19 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBusca{"ComAtributos", "<a><b x=\"1\">y</b></a>", "b", 0,
                   std::string::npos, "y"}),
     [](const auto& i) { return i.param.nome; });
-
-TEST(TotalVenda, CadaItemComOsSeusValores) {
-  // Many items lacking vDesc and vOutro, and one far at the end with both:
-  // each item's lookup stays in its own prod.
-  std::string inf;
-  for (int i = 0; i < 2000; ++i)
-    inf += "<det><prod><qCom>1.0000</qCom><vUnCom>0.01</vUnCom></prod></det>";
-  inf +=
-      "<det><prod><qCom>3.0000</qCom><vUnCom>1.00</vUnCom><vDesc>0.50</vDesc>"
-      "<vOutro>0.25</vOutro></prod></det>"
-      "<total><vDescSubtot>1.00</vDescSubtot></total>";
-  EXPECT_EQ(TotalVendaCentavos(inf), 2000 + 300 - 50 + 25 - 100);
-}
 
 }  // namespace
 }  // namespace satsim

@@ -11,6 +11,13 @@
 
 namespace {
 
+// A sale for the device this test activates and associates itself: its
+// CNPJ and signAC, not the development kit's.
+std::string VendaNova(int itens) {
+  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141",
+                      "U0dSLVNBVCBhc3NpbmF0dXJh");
+}
+
 using Ciclo = TesteDll;
 
 // The reply's fields, after checking their count and result code.
@@ -34,7 +41,7 @@ TEST_F(Ciclo, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
 
   const std::int32_t sessaoVenda = ++s;
   const std::string venda =
-      dll.EnviarDadosVenda(sessaoVenda, codigo, VendaExemplo(5).c_str());
+      dll.EnviarDadosVenda(sessaoVenda, codigo, VendaNova(5).c_str());
   const auto v = Resposta(venda.c_str(), 12, "06000");
   const std::string chave = v[8];
   const std::string cfe = dll.Base64ToAscii();
@@ -44,7 +51,8 @@ TEST_F(Ciclo, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
 
   const std::string cancelamento =
       "<CFeCanc><infCFe chCanc=\"" + chave +
-      "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT</signAC>"
+      "\"><ide><CNPJ>16716114000172</CNPJ><signAC>U0dSLVNBVCBhc3NpbmF0dXJh</"
+      "signAC>"
       "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/>"
       "</infCFe></CFeCanc>";
   const auto c = Resposta(
@@ -58,16 +66,14 @@ TEST_F(Ciclo, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   EXPECT_EQ(std::string(dll.Base64ToAscii()), canc);
 
   Resposta(dll.BloquearSAT(++s, codigo), 5, "16000");
-  Resposta(dll.EnviarDadosVenda(++s, codigo, VendaExemplo(1).c_str()), 6,
-           "06006");
+  Resposta(dll.EnviarDadosVenda(++s, codigo, VendaNova(1).c_str()), 6, "06006");
   Resposta(dll.DesbloquearSAT(++s, codigo), 5, "17000");
 
   const char* novo = "novo-5678";
   Resposta(dll.TrocarCodigoDeAtivacao(++s, codigo, 1, novo, novo), 5, "18000");
   Resposta(dll.ConsultarStatusOperacional(++s, codigo), 5, "10001");
   Resposta(dll.ConsultarStatusOperacional(++s, novo), 28, "10000");
-  Resposta(dll.EnviarDadosVenda(++s, novo, VendaExemplo(1).c_str()), 12,
-           "06000");
+  Resposta(dll.EnviarDadosVenda(++s, novo, VendaNova(1).c_str()), 12, "06000");
 
   Resposta(dll.ExtrairLogs(++s, novo), 6, "15000");
   const std::string log = dll.Base64ToAscii();

@@ -1,0 +1,105 @@
+// The rules the device checks on a sale or cancellation document, each with
+// the four-digit rejection code it puts in the reply's third field and the
+// message that names it. A sale refused on its content answers 06010 (06004
+// for the software house's CNPJ and signAC), a cancellation 07007 (07002 for
+// a key that is not the last sale's); the README lists the same table.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace satsim {
+
+enum class Regra {
+  xmlMalFormado,
+  leiaute,
+  cnpjSoftwareHouse,
+  assinaturaAc,
+  cnpjEmitente,
+  ieEmitente,
+  semItens,
+  numeroItem,
+  formatoNumero,
+  indRegra,
+  grupoImposto,
+  descontoItem,
+  descontoEAcrescimo,
+  descontoSubtotal,
+  meioPagamento,
+  pagamentoInsuficiente,
+  chaveCancelada,
+  prazoCancelamento,
+};
+
+struct TextoRegra {
+  Regra regra;
+  std::string_view rejeicao;  // the third field
+  std::string_view mensagem;  // followed by the element, when one is named
+};
+
+inline constexpr std::array<TextoRegra, 18> kRegras = {{
+    {Regra::xmlMalFormado, "1999",
+     "Rejei\xe7\xe3o: XML mal formado ou ileg\xed"
+     "vel"},
+    {Regra::leiaute, "1001",
+     "Rejei\xe7\xe3o: elemento obrigat\xf3rio ausente ou fora do leiaute"},
+    {Regra::cnpjSoftwareHouse, "1455",
+     "Rejei\xe7\xe3o: CNPJ da software house difere do vinculado ao SAT"},
+    {Regra::assinaturaAc, "1456",
+     "Rejei\xe7\xe3o: signAC difere da assinatura vinculada ao SAT"},
+    {Regra::cnpjEmitente, "1210",
+     "Rejei\xe7\xe3o: CNPJ do emitente difere do CNPJ ativado no SAT"},
+    {Regra::ieEmitente, "1211",
+     "Rejei\xe7\xe3o: IE do emitente difere da IE do contribuinte"},
+    {Regra::semItens, "1220", "Rejei\xe7\xe3o: CF-e sem itens (det)"},
+    {Regra::numeroItem, "1221",
+     "Rejei\xe7\xe3o: nItem fora da sequ\xea"
+     "ncia 1, 2, 3..."},
+    {Regra::formatoNumero, "1240",
+     "Rejei\xe7\xe3o: valor fora do formato do leiaute"},
+    {Regra::indRegra, "1241",
+     "Rejei\xe7\xe3o: indRegra diferente de A (arredondamento) ou T "
+     "(truncamento)"},
+    {Regra::grupoImposto, "1250",
+     "Rejei\xe7\xe3o: item sem grupo de imposto v\xe1lido (ICMS ou ISSQN, PIS "
+     "e COFINS)"},
+    {Regra::descontoItem, "1260",
+     "Rejei\xe7\xe3o: desconto do item maior que vProd + vOutro"},
+    {Regra::descontoEAcrescimo, "1270",
+     "Rejei\xe7\xe3o: desconto e acr\xe9scimo sobre subtotal informados "
+     "juntos"},
+    {Regra::descontoSubtotal, "1271",
+     "Rejei\xe7\xe3o: desconto sobre subtotal igual ou maior que a soma dos "
+     "itens"},
+    {Regra::meioPagamento, "1280",
+     "Rejei\xe7\xe3o: meio de pagamento (MP) ausente ou cMP inv\xe1lido"},
+    {Regra::pagamentoInsuficiente, "1282",
+     "Rejei\xe7\xe3o: total pago menor que o valor do CF-e (vCFe)"},
+    {Regra::chaveCancelada, "1411",
+     "Rejei\xe7\xe3o: chCanc difere da chave do \xfaltimo CF-e"},
+    {Regra::prazoCancelamento, "1412",
+     "Rejei\xe7\xe3o: cancelamento fora do prazo de 30 minutos"},
+}};
+
+constexpr const TextoRegra& TextoDaRegra(Regra r) {
+  for (const TextoRegra& t : kRegras)
+    if (t.regra == r) return t;
+  return kRegras[0];
+}
+
+// A refusal of a document: the rule and, when there is one, the element
+// (such as "det[2]/prod/qCom") that broke it.
+struct RecusaDocumento {
+  Regra regra = Regra::xmlMalFormado;
+  std::string elemento;
+
+  std::string_view Rejeicao() const { return TextoDaRegra(regra).rejeicao; }
+  std::string Mensagem() const {
+    std::string m(TextoDaRegra(regra).mensagem);
+    if (!elemento.empty()) m += ": " + elemento;
+    return m;
+  }
+};
+
+}  // namespace satsim

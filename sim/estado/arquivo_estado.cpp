@@ -1,0 +1,384 @@
+#include "sim/estado/arquivo_estado.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "sim/linha/base64.h"
+
+namespace satsim {
+
+namespace {
+
+constexpr char kCabecalho[] = "satsim-estado 1";
+constexpr char kFim[] = "fim";
+
+class Escritor {
+ public:
+  Escritor& Nome(std::string_view nome) {
+    texto_.append(nome);
+    return *this;
+  }
+  Escritor& Texto(std::string_view valor) {
+    texto_.append(" ").append(CodificaBase64(valor));
+    return *this;
+  }
+  Escritor& Numero(long long valor) {
+    texto_.append(" ").append(std::to_string(valor));
+    return *this;
+  }
+  void Fecha() { texto_.push_back('\n'); }
+  std::string& Resultado() { return texto_; }
+
+ private:
+  std::string texto_;
+};
+
+std::string_view NomeAtivacao(Ativacao a) {
+  switch (a) {
+    case Ativacao::naoAtivado:
+      return "nao-ativado";
+    case Ativacao::aguardaCertificado:
+      return "aguarda-certificado";
+    case Ativacao::ativado:
+      break;
+  }
+  return "ativado";
+}
+
+std::vector<std::string_view> Divide(std::string_view linha) {
+  std::vector<std::string_view> partes;
+  for (;;) {
+    const size_t p = linha.find(' ');
+    partes.push_back(linha.substr(0, p));
+    if (p == std::string_view::npos) return partes;
+    linha.remove_prefix(p + 1);
+  }
+}
+
+// Reads the values of one line into their places.
+class Leitor {
+ public:
+  explicit Leitor(std::vector<std::string_view> valores)
+      : valores_(std::move(valores)) {}
+
+  bool Texto(std::string* destino) {
+    return i_ < valores_.size() && DecodificaBase64(valores_[i_++], destino);
+  }
+  template <typename T>
+  bool Numero(T* destino) {
+    if (i_ >= valores_.size()) return false;
+    const std::string_view v = valores_[i_++];
+    const auto r = std::from_chars(v.data(), v.data() + v.size(), *destino);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+  }
+  bool Palavra(std::string_view* destino) {
+    if (i_ >= valores_.size()) return false;
+    *destino = valores_[i_++];
+    return true;
+  }
+  bool Fim() const { return i_ == valores_.size(); }
+
+ private:
+  std::vector<std::string_view> valores_;
+  size_t i_ = 0;
+};
+
+bool Falha(std::string* erro, const std::string& texto) {
+  if (erro) *erro = texto;
+  return false;
+}
+
+}  // namespace
+
+std::string SerializaMemoria(std::string_view numeroSerie,
+                             const MemoriaSat& m) {
+  Escritor e;
+  e.Nome(kCabecalho).Fecha();
+  e.Nome("serie").Texto(numeroSerie).Fecha();
+  e.Nome("ativacao ").Nome(NomeAtivacao(m.ativacao)).Fecha();
+  e.Nome("bloqueado").Numero(m.bloqueado ? 1 : 0).Fecha();
+  e.Nome("codigo").Texto(m.codigoAtivacao).Fecha();
+  e.Nome("uf").Numero(m.codigoUf).Fecha();
+  e.Nome("cnpj").Texto(m.contribuinte.cnpj).Fecha();
+  const Contribuinte& ct = m.contribuinte;
+  e.Nome("contribuinte")
+      .Texto(ct.ie)
+      .Texto(ct.nome)
+      .Texto(ct.fantasia)
+      .Texto(ct.logradouro)
+      .Texto(ct.numero)
+      .Texto(ct.bairro)
+      .Texto(ct.municipio)
+      .Texto(ct.cep)
+      .Texto(ct.regimeTributario)
+      .Fecha();
+  e.Nome("assinatura").Texto(m.cnpjsAssinatura).Texto(m.assinaturaAc).Fecha();
+  e.Nome("certificado")
+      .Texto(m.certificadoEmissao)
+      .Texto(m.certificadoVencimento)
+      .Fecha();
+  const RedeSat& r = m.rede;
+  e.Nome("rede")
+      .Texto(r.tipoInter)
+      .Texto(r.tipoLan)
+      .Texto(r.ip)
+      .Texto(r.mascara)
+      .Texto(r.gateway)
+      .Texto(r.dns1)
+      .Texto(r.dns2)
+      .Fecha();
+  e.Nome("numeros").Numero(m.proximoCFe).Numero(m.proximoTeste).Fecha();
+  e.Nome("chaves")
+      .Texto(m.primeiraChave)
+      .Texto(m.ultimaChave)
+      .Texto(m.dataHoraUltimoCFe)
+      .Fecha();
+  if (const auto& v = m.ultimaVenda)
+    e.Nome("venda")
+        .Numero(v->numeroCFe)
+        .Numero(static_cast<long long>(v->instante))
+        .Numero(v->cancelada ? 1 : 0)
+        .Texto(v->chave)
+        .Texto(v->total)
+        .Texto(v->cpfCnpj)
+        .Texto(v->timeStamp)
+        .Texto(v->xml)
+        .Fecha();
+  if (const auto& c = m.ultimoCancelamento)
+    e.Nome("cancelamento")
+        .Texto(c->chave)
+        .Texto(c->chaveCancelada)
+        .Texto(c->timeStamp)
+        .Texto(c->xml)
+        .Fecha();
+  for (const SessaoGuardada& s : m.sessoes)
+    e.Nome("sessao").Texto(s.sessao).Texto(s.resposta).Fecha();
+  if (m.ultimaSessaoFiscal)
+    e.Nome("sessao-fiscal").Texto(*m.ultimaSessaoFiscal).Fecha();
+  for (const std::string& linha : m.eventos)
+    e.Nome("evento").Texto(linha).Fecha();
+  e.Nome(kFim).Fecha();
+  return std::move(e.Resultado());
+}
+
+bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
+               MemoriaSat* destino, std::string* erro) {
+  std::vector<std::string_view> linhas;
+  while (!texto.empty()) {
+    const size_t p = texto.find('\n');
+    if (p == std::string_view::npos)
+      return Falha(erro, "arquivo de estado cortado");
+    linhas.push_back(texto.substr(0, p));
+    texto.remove_prefix(p + 1);
+  }
+  if (linhas.size() < 2 || linhas.front() != kCabecalho ||
+      linhas.back() != kFim)
+    return Falha(erro, "arquivo de estado incompleto ou de outro formato");
+
+  MemoriaSat m;
+  m.rede = RedeSat{};
+  std::string serie;
+  using Item = std::function<bool(Leitor&)>;
+  const std::map<std::string_view, Item> itens = {
+      {"serie", [&](Leitor& l) { return l.Texto(&serie); }},
+      {"ativacao",
+       [&](Leitor& l) {
+         std::string_view nome;
+         if (!l.Palavra(&nome)) return false;
+         for (Ativacao a : {Ativacao::naoAtivado, Ativacao::aguardaCertificado,
+                            Ativacao::ativado})
+           if (NomeAtivacao(a) == nome) {
+             m.ativacao = a;
+             return true;
+           }
+         return false;
+       }},
+      {"bloqueado",
+       [&](Leitor& l) {
+         int b = 0;
+         if (!l.Numero(&b) || (b != 0 && b != 1)) return false;
+         m.bloqueado = b == 1;
+         return true;
+       }},
+      {"codigo", [&](Leitor& l) { return l.Texto(&m.codigoAtivacao); }},
+      {"uf", [&](Leitor& l) { return l.Numero(&m.codigoUf); }},
+      {"cnpj", [&](Leitor& l) { return l.Texto(&m.contribuinte.cnpj); }},
+      {"contribuinte",
+       [&](Leitor& l) {
+         Contribuinte& ct = m.contribuinte;
+         return l.Texto(&ct.ie) && l.Texto(&ct.nome) && l.Texto(&ct.fantasia) &&
+                l.Texto(&ct.logradouro) && l.Texto(&ct.numero) &&
+                l.Texto(&ct.bairro) && l.Texto(&ct.municipio) &&
+                l.Texto(&ct.cep) && l.Texto(&ct.regimeTributario);
+       }},
+      {"assinatura",
+       [&](Leitor& l) {
+         return l.Texto(&m.cnpjsAssinatura) && l.Texto(&m.assinaturaAc);
+       }},
+      {"certificado",
+       [&](Leitor& l) {
+         return l.Texto(&m.certificadoEmissao) &&
+                l.Texto(&m.certificadoVencimento);
+       }},
+      {"rede",
+       [&](Leitor& l) {
+         RedeSat& r = m.rede;
+         return l.Texto(&r.tipoInter) && l.Texto(&r.tipoLan) &&
+                l.Texto(&r.ip) && l.Texto(&r.mascara) && l.Texto(&r.gateway) &&
+                l.Texto(&r.dns1) && l.Texto(&r.dns2);
+       }},
+      {"numeros",
+       [&](Leitor& l) {
+         return l.Numero(&m.proximoCFe) && l.Numero(&m.proximoTeste);
+       }},
+      {"chaves",
+       [&](Leitor& l) {
+         return l.Texto(&m.primeiraChave) && l.Texto(&m.ultimaChave) &&
+                l.Texto(&m.dataHoraUltimoCFe);
+       }},
+      {"venda",
+       [&](Leitor& l) {
+         VendaAutorizada v;
+         long long instante = 0;
+         int cancelada = 0;
+         if (!l.Numero(&v.numeroCFe) || !l.Numero(&instante) ||
+             !l.Numero(&cancelada) || !l.Texto(&v.chave) ||
+             !l.Texto(&v.total) || !l.Texto(&v.cpfCnpj) ||
+             !l.Texto(&v.timeStamp) || !l.Texto(&v.xml))
+           return false;
+         v.instante = static_cast<std::time_t>(instante);
+         v.cancelada = cancelada != 0;
+         m.ultimaVenda = std::move(v);
+         return true;
+       }},
+      {"cancelamento",
+       [&](Leitor& l) {
+         CancelamentoAutorizado c;
+         if (!l.Texto(&c.chave) || !l.Texto(&c.chaveCancelada) ||
+             !l.Texto(&c.timeStamp) || !l.Texto(&c.xml))
+           return false;
+         m.ultimoCancelamento = std::move(c);
+         return true;
+       }},
+      {"sessao",
+       [&](Leitor& l) {
+         SessaoGuardada s;
+         if (!l.Texto(&s.sessao) || !l.Texto(&s.resposta)) return false;
+         m.sessoes.push_back(std::move(s));
+         return true;
+       }},
+      {"sessao-fiscal",
+       [&](Leitor& l) {
+         std::string s;
+         if (!l.Texto(&s)) return false;
+         m.ultimaSessaoFiscal = std::move(s);
+         return true;
+       }},
+      {"evento",
+       [&](Leitor& l) {
+         std::string s;
+         if (!l.Texto(&s)) return false;
+         m.eventos.push_back(std::move(s));
+         return true;
+       }},
+  };
+  for (size_t i = 1; i + 1 < linhas.size(); ++i) {
+    std::vector<std::string_view> partes = Divide(linhas[i]);
+    const auto item = itens.find(partes.front());
+    partes.erase(partes.begin());
+    Leitor leitor(std::move(partes));
+    if (item == itens.end() || !item->second(leitor) || !leitor.Fim())
+      return Falha(erro, "arquivo de estado: linha " + std::to_string(i + 1) +
+                             " ilegível");
+  }
+  if (serie != numeroSerie)
+    return Falha(
+        erro, "arquivo de estado de outro dispositivo (série " + serie + ")");
+  *destino = std::move(m);
+  return true;
+}
+
+bool LeArquivoEstado(const std::string& caminho, std::string_view numeroSerie,
+                     MemoriaSat* m, bool* existe, std::string* erro) {
+  *existe = false;
+  const int fd = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    return Falha(erro, caminho + ": " + std::strerror(errno));
+  }
+  std::string conteudo;
+  char bloco[65536];
+  for (;;) {
+    const ssize_t k = read(fd, bloco, sizeof bloco);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) {
+      const std::string motivo = std::strerror(errno);
+      close(fd);
+      return Falha(erro, caminho + ": " + motivo);
+    }
+    if (k == 0) break;
+    conteudo.append(bloco, static_cast<size_t>(k));
+  }
+  close(fd);
+  *existe = true;
+  std::string motivo;
+  if (!LeMemoria(conteudo, numeroSerie, m, &motivo))
+    return Falha(erro, caminho + ": " + motivo);
+  return true;
+}
+
+bool GravaArquivoEstado(const std::string& caminho,
+                        std::string_view numeroSerie, const MemoriaSat& m,
+                        std::string* erro) {
+  return GravaArquivoAtomico(caminho, SerializaMemoria(numeroSerie, m), erro);
+}
+
+bool GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo,
+                         std::string* erro) {
+  std::string temporario = caminho + ".XXXXXX";
+  const int fd = mkstemp(temporario.data());
+  if (fd < 0) return Falha(erro, temporario + ": " + std::strerror(errno));
+  auto desiste = [&](const std::string& o_que) {
+    const std::string motivo = o_que + ": " + std::strerror(errno);
+    close(fd);
+    unlink(temporario.c_str());
+    return Falha(erro, motivo);
+  };
+  for (size_t feitos = 0; feitos < conteudo.size();) {
+    const ssize_t k =
+        write(fd, conteudo.data() + feitos, conteudo.size() - feitos);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return desiste("write " + temporario);
+    feitos += static_cast<size_t>(k);
+  }
+  if (fsync(fd) != 0) return desiste("fsync " + temporario);
+  if (close(fd) != 0) {
+    unlink(temporario.c_str());
+    return Falha(erro, "close " + temporario + ": " + std::strerror(errno));
+  }
+  if (rename(temporario.c_str(), caminho.c_str()) != 0) {
+    const std::string motivo = std::strerror(errno);
+    unlink(temporario.c_str());
+    return Falha(erro, "rename " + caminho + ": " + motivo);
+  }
+  // The rename itself reaches the disk with the directory's entry.
+  const size_t barra = caminho.rfind('/');
+  const std::string diretorio =
+      barra == std::string::npos ? "." : caminho.substr(0, barra + 1);
+  const int d = open(diretorio.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d >= 0) {
+    fsync(d);
+    close(d);
+  }
+  return true;
+}
+
+}  // namespace satsim

@@ -1,0 +1,129 @@
+#include "sim/linha/falha.h"
+
+#include <array>
+#include <utility>
+
+#include "sim/linha/quadro.h"
+
+namespace satsim {
+
+namespace {
+
+constexpr std::array<std::pair<ModoFalha, std::string_view>, 12> kNomes = {{
+    {ModoFalha::nenhuma, "nenhuma"},
+    {ModoFalha::silencio, "silencio"},
+    {ModoFalha::atraso, "atraso"},
+    {ModoFalha::gotejamento, "gotejamento"},
+    {ModoFalha::controle, "controle"},
+    {ModoFalha::checksumErrado, "checksum"},
+    {ModoFalha::curto, "curto"},
+    {ModoFalha::comprimentoZero, "zero"},
+    {ModoFalha::comprimentoEnorme, "enorme"},
+    {ModoFalha::metade, "metade"},
+    {ModoFalha::desliga, "desliga"},
+    {ModoFalha::lixo, "lixo"},
+}};
+
+size_t OuPadrao(size_t valor, size_t padrao) {
+  return valor == 0 ? padrao : valor;
+}
+
+std::vector<uint8_t> Inicio(const std::vector<uint8_t>& q, size_t n) {
+  return std::vector<uint8_t>(
+      q.begin(), q.begin() + static_cast<ptrdiff_t>(std::min(n, q.size())));
+}
+
+}  // namespace
+
+std::string_view NomeModoFalha(ModoFalha modo) {
+  for (const auto& [m, nome] : kNomes)
+    if (m == modo) return nome;
+  return "";
+}
+
+bool LeModoFalha(std::string_view nome, ModoFalha* modo) {
+  for (const auto& [m, n] : kNomes)
+    if (n == nome) {
+      *modo = m;
+      return true;
+    }
+  return false;
+}
+
+bool FalhaAplica(const ConfiguracaoFalha& falha, int numeroRequisicao) {
+  return falha.modo != ModoFalha::nenhuma &&
+         numeroRequisicao >= falha.primeira &&
+         (falha.ultima == 0 || numeroRequisicao <= falha.ultima);
+}
+
+PlanoEnvio PlanejaEnvio(const ConfiguracaoFalha& falha, int numeroRequisicao,
+                        uint8_t sequencia, std::span<const uint8_t> resposta,
+                        std::mt19937& aleatorio) {
+  PlanoEnvio plano;
+  std::vector<uint8_t> quadro = MontaQuadroResposta(sequencia, resposta);
+  auto envia = [&](std::vector<uint8_t> bytes, int esperaMs = 0) {
+    plano.passos.push_back(
+        {std::chrono::milliseconds(esperaMs), std::move(bytes)});
+  };
+  if (!FalhaAplica(falha, numeroRequisicao)) {
+    envia(std::move(quadro));
+    return plano;
+  }
+  switch (falha.modo) {
+    case ModoFalha::nenhuma:
+      envia(std::move(quadro));
+      break;
+    case ModoFalha::silencio:
+      break;
+    case ModoFalha::atraso:
+      envia(std::move(quadro), falha.atrasoMs);
+      break;
+    case ModoFalha::gotejamento:
+      envia(MontaCabecalhoResposta(sequencia, falha.comprimentoDeclarado));
+      plano.goteja = true;
+      plano.intervaloGotejamento = std::chrono::milliseconds(falha.intervaloMs);
+      break;
+    case ModoFalha::controle:
+      envia(MontaQuadroControle(falha.codigoControle, sequencia,
+                                falha.valorControle, falha.tamanhoControle));
+      break;
+    case ModoFalha::checksumErrado:
+      quadro.back() = static_cast<uint8_t>(quadro.back() ^ 0xFF);
+      envia(std::move(quadro));
+      break;
+    case ModoFalha::curto:
+      envia(Inicio(quadro, OuPadrao(falha.bytes, 8)));
+      break;
+    case ModoFalha::comprimentoZero: {
+      std::vector<uint8_t> vazio = MontaQuadroResposta(sequencia, {});
+      envia(std::move(vazio));
+      break;
+    }
+    case ModoFalha::comprimentoEnorme: {
+      std::vector<uint8_t> q =
+          MontaCabecalhoResposta(sequencia, falha.comprimentoDeclarado);
+      const size_t n = std::min(OuPadrao(falha.bytes, 4), resposta.size());
+      q.insert(q.end(), resposta.begin(),
+               resposta.begin() + static_cast<ptrdiff_t>(n));
+      envia(std::move(q));
+      break;
+    }
+    case ModoFalha::metade:
+      envia(Inicio(quadro, quadro.size() / 2));
+      break;
+    case ModoFalha::desliga:
+      envia(Inicio(quadro, quadro.size() / 2));
+      plano.desliga = true;
+      break;
+    case ModoFalha::lixo: {
+      std::vector<uint8_t> q(OuPadrao(falha.bytes, 16));
+      for (uint8_t& b : q) b = static_cast<uint8_t>(aleatorio() & 0xFF);
+      q.insert(q.end(), quadro.begin(), quadro.end());
+      envia(std::move(q));
+      break;
+    }
+  }
+  return plano;
+}
+
+}  // namespace satsim
