@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ambiente.h"
+#include "cancelamento_exemplo.h"
 #include "venda_exemplo.h"
 
 namespace {
@@ -22,13 +23,6 @@ std::string Sessao(int32_t s) {
   char texto[16];
   std::snprintf(texto, sizeof texto, "%06d", s);
   return texto;
-}
-
-std::string Cancelamento(const std::string& chave) {
-  return "<CFeCanc><infCFe chCanc=\"" + chave +
-         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE "
-         "GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>001</numeroCaixa>"
-         "</ide><emit/><dest/><total/><infAdic/></infCFe></CFeCanc>";
 }
 
 struct Tipo {
@@ -69,7 +63,7 @@ const Tipo kTipos[] = {
     {"cancelamento", 10000, 1, ChaveDaVenda,
      [](Biblioteca& b, int32_t s, const std::string& chave) {
        return b.CancelarUltimaVenda(s, kCodigo, chave.c_str(),
-                                    Cancelamento(chave).c_str());
+                                    CancelamentoExemplo(chave).c_str());
      }},
     {"extracao_de_log", 20000, 0, Nada,
      [](Biblioteca& b, int32_t s, const std::string&) {

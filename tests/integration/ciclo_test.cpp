@@ -6,16 +6,23 @@
 #include <vector>
 
 #include "ambiente.h"
+#include "cancelamento_exemplo.h"
 #include "certificado_teste.h"
 #include "venda_exemplo.h"
 
 namespace {
 
-// A sale for the device this test activates and associates itself: its
-// CNPJ and signAC, not the development kit's.
+// The signAC this test associates the device with (Base64, as a device
+// requires), and a sale and a cancellation for that device: its CNPJ and
+// signAC, not the development kit's.
+constexpr char kSignACNovo[] = "U0dSLVNBVCBhc3NpbmF0dXJh";
+
 std::string VendaNova(int itens) {
-  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141",
-                      "U0dSLVNBVCBhc3NpbmF0dXJh");
+  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141", kSignACNovo);
+}
+
+std::string CancelamentoNovo(const std::string& chave) {
+  return CancelamentoExemplo(chave, kSignACNovo);
 }
 
 // The reply's fields, after checking their count and result code.
@@ -28,13 +35,6 @@ std::vector<std::string> Resposta(const char* resposta, std::size_t contagem,
     EXPECT_EQ(campos[1], codigo) << resposta;
   }
   return campos;
-}
-
-std::string Cancelamento(const std::string& chave) {
-  return "<CFeCanc><infCFe chCanc=\"" + chave +
-         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>"
-         "U0dSLVNBVCBhc3NpbmF0dXJh</signAC><numeroCaixa>001</numeroCaixa>"
-         "</ide><emit/><dest/><total/><infAdic/></infCFe></CFeCanc>";
 }
 
 constexpr char kRede[] =
@@ -68,7 +68,7 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   Resposta(lib_.AssociarAssinatura(++sessao, codigo,
                                    "16716114000172"
                                    "61099008000141",
-                                   "U0dSLVNBVCBhc3NpbmF0dXJh"),
+                                   kSignACNovo),
            6, "13000");
   Resposta(
       lib_.ComunicarCertificadoICPBRASIL(++sessao, codigo, kCertificadoTeste),
@@ -96,7 +96,7 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
 
   // Cancel it: the CFeCanc names the sale's key; a second time is refused.
   auto c = Resposta(lib_.CancelarUltimaVenda(++sessao, codigo, chave.c_str(),
-                                             Cancelamento(chave).c_str()),
+                                             CancelamentoNovo(chave).c_str()),
                     12, "07000");
   EXPECT_EQ(lib_.Mensagem(), "Codigo: 07000.\n" + c[3]);
   const std::string canc = lib_.Base64ToAscii();
@@ -106,7 +106,7 @@ TEST_F(CicloTeste, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   Resposta(lib_.ConsultarUltimaSessaoFiscal(++sessao, codigo), 12, "07000");
   EXPECT_EQ(std::string(lib_.Base64ToAscii()), canc);
   Resposta(lib_.CancelarUltimaVenda(++sessao, codigo, chave.c_str(),
-                                    Cancelamento(chave).c_str()),
+                                    CancelamentoNovo(chave).c_str()),
            6, "07002");
   EXPECT_STREQ(lib_.Base64ToAscii(), "");
 

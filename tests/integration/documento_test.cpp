@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ambiente.h"
+#include "cancelamento_exemplo.h"
 #include "venda_exemplo.h"
 
 namespace {
@@ -174,11 +175,7 @@ TEST_F(DocumentoTeste, CFeECFeCancComTudoQueUmExtratoImprime) {
 
   // The cancellation names the emitter the same way.
   const std::string chave = campos[8];
-  const std::string documento =
-      "<CFeCanc><infCFe chCanc=\"" + chave + "\"><ide><CNPJ>16716114000172" +
-      "</CNPJ><signAC>" + kSignAC +
-      "</signAC><numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/>"
-      "<infAdic/></infCFe></CFeCanc>";
+  const std::string documento = CancelamentoExemplo(chave, kSignAC);
   const std::vector<std::string> c = CamposResposta(lib_.CancelarUltimaVenda(
       2, "12345678", chave.c_str(), documento.c_str()));
   ASSERT_EQ(c.size(), 12u);

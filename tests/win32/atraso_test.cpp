@@ -14,6 +14,7 @@
 
 #include "ambiente.h"
 #include "biblioteca.h"
+#include "cancelamento_exemplo.h"
 #include "venda_exemplo.h"
 
 namespace {
@@ -22,13 +23,6 @@ constexpr char kCodigo[] = "12345678";
 
 std::int32_t PortaAtraso(int deslocamento) {
   return AmbienteNumero("SATQELMO_TESTE_PORTA_ATRASO", 0) + deslocamento;
-}
-
-std::string Cancelamento(const std::string& chave) {
-  return "<CFeCanc><infCFe chCanc=\"" + chave +
-         "\"><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA DE "
-         "GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>001</numeroCaixa>"
-         "</ide><emit/><dest/><total/><infAdic/></infCFe></CFeCanc>";
 }
 
 using Atraso = TesteDll;
@@ -60,7 +54,7 @@ TEST_F(Atraso, CadaTipoDeComandoEOSeguinteComASuaResposta) {
        },
        [&](std::int32_t s, const std::string& chave) {
          return dll.CancelarUltimaVenda(s, kCodigo, chave.c_str(),
-                                        Cancelamento(chave).c_str());
+                                        CancelamentoExemplo(chave).c_str());
        }},
       {"extracao de log", 4, nada,
        [&](std::int32_t s, const std::string&) {

@@ -7,15 +7,22 @@
 
 #include "ambiente.h"
 #include "biblioteca.h"
+#include "cancelamento_exemplo.h"
 #include "venda_exemplo.h"
 
 namespace {
 
-// A sale for the device this test activates and associates itself: its
-// CNPJ and signAC, not the development kit's.
+// The signAC this test associates the device with (Base64, as a device
+// requires), and a sale and a cancellation for that device: its CNPJ and
+// signAC, not the development kit's.
+constexpr char kSignACNovo[] = "U0dSLVNBVCBhc3NpbmF0dXJh";
+
 std::string VendaNova(int itens) {
-  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141",
-                      "U0dSLVNBVCBhc3NpbmF0dXJh");
+  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141", kSignACNovo);
+}
+
+std::string CancelamentoNovo(const std::string& chave) {
+  return CancelamentoExemplo(chave, kSignACNovo);
 }
 
 using Ciclo = TesteDll;
@@ -36,7 +43,7 @@ TEST_F(Ciclo, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
 
   Resposta(dll.AtivarSAT(++s, 1, codigo, "61099008000141", 35), 6, "04000");
   Resposta(dll.AssociarAssinatura(++s, codigo, "1671611400017261099008000141",
-                                  "U0dSLVNBVCBhc3NpbmF0dXJh"),
+                                  kSignACNovo),
            6, "13000");
 
   const std::int32_t sessaoVenda = ++s;
@@ -49,12 +56,7 @@ TEST_F(Ciclo, DaAtivacaoAoCancelamentoETrocaDeCodigo) {
   EXPECT_EQ(std::string(dll.ConsultarNumeroSessao(++s, codigo, sessaoVenda)),
             venda);
 
-  const std::string cancelamento =
-      "<CFeCanc><infCFe chCanc=\"" + chave +
-      "\"><ide><CNPJ>16716114000172</CNPJ><signAC>U0dSLVNBVCBhc3NpbmF0dXJh</"
-      "signAC>"
-      "<numeroCaixa>001</numeroCaixa></ide><emit/><dest/><total/>"
-      "</infCFe></CFeCanc>";
+  const std::string cancelamento = CancelamentoNovo(chave);
   const auto c = Resposta(
       dll.CancelarUltimaVenda(++s, codigo, chave.c_str(), cancelamento.c_str()),
       12, "07000");
