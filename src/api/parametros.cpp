@@ -14,12 +14,9 @@ Decimal::Decimal(const char* formato, std::int32_t valor) {
 
 bool ParametrosCabemNoQuadro(const char* comando, std::int32_t sessao,
                              std::initializer_list<PecaParametro> pecas) {
-  // The text in front of the parameters: "%06d|<comando>|".
-  const int prefixo = std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando);
-  if (prefixo < 0) return false;
   // In 64 bits, so that pieces that fill a 32-bit address space between
   // them (one text passed twice) cannot wrap the sum.
-  std::uint64_t tamanho = static_cast<std::uint64_t>(prefixo);
+  std::uint64_t tamanho = TamanhoPrefixoRequisicao(comando, sessao);
   if (pecas.size() > 1) tamanho += pecas.size() - 1;
   for (const PecaParametro& peca : pecas) tamanho += peca.texto.size();
   return tamanho <= kMaximoPayloadRequisicao;

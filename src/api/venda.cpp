@@ -1,6 +1,5 @@
 // EnviarDadosVenda: the sale goes out compressed behind the activation code,
 // and the receipt in the reply comes back inflated and decoded.
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -107,8 +106,7 @@ bool EnviaVenda(std::int32_t sessao, const char* codigoAtivacao,
   // a frame; checked here so that a refusal is the only outcome.
   const std::size_t tamanhoCodigo = std::strlen(codigoAtivacao);
   const std::size_t total = tamanhoCodigo + 1 + 4 + static_cast<std::size_t>(n);
-  const std::size_t prefixo = static_cast<std::size_t>(
-      std::snprintf(nullptr, 0, "%06d|%s|", sessao, kComandoVenda));
+  const std::size_t prefixo = TamanhoPrefixoRequisicao(kComandoVenda, sessao);
   if (total > kMaximoPayloadRequisicao - prefixo) {
     RecusaComando(sessao, BufferRetorno, kMensagemRequisicaoGrande);
     return false;

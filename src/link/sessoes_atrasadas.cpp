@@ -13,18 +13,10 @@ std::int32_t* Fim() {
   return SessoesAtrasadas.sessoes.data() + SessoesAtrasadas.quantidade;
 }
 
-bool MesmoNome(const char* a, const char* b) {
-  return std::strncmp(a, b, kTamanhoNomePorta) == 0;
-}
-
 }  // namespace
 
 void AnotaSessaoAtrasada(std::int32_t sessao) {
   auto& s = SessoesAtrasadas;
-  if (!MesmoNome(s.porta, s.aberta)) {
-    s.quantidade = 0;
-    std::memcpy(s.porta, s.aberta, sizeof s.porta);
-  }
   RetiraSessaoAtrasada(sessao);
   if (s.quantidade == s.sessoes.size()) {
     std::move(s.sessoes.begin() + 1, s.sessoes.end(), s.sessoes.begin());
@@ -45,8 +37,9 @@ bool SessaoAtrasada(std::int32_t sessao) {
 
 void AbriuPortaComNome(const char* nomePorta) {
   auto& s = SessoesAtrasadas;
-  std::memset(s.aberta, 0, sizeof s.aberta);
-  std::memcpy(s.aberta, nomePorta,
-              ComprimentoLimitado(nomePorta, sizeof s.aberta - 1));
-  if (!MesmoNome(s.porta, s.aberta)) s.quantidade = 0;
+  const std::size_t n = ComprimentoLimitado(nomePorta, sizeof s.porta - 1);
+  if (std::strncmp(s.porta, nomePorta, sizeof s.porta) == 0) return;
+  s.quantidade = 0;
+  std::memset(s.porta, 0, sizeof s.porta);
+  std::memcpy(s.porta, nomePorta, n);
 }

@@ -17,8 +17,9 @@ inline constexpr std::size_t kCapacidadeSessoesAtrasadas = 64;
 struct RegistroSessoesAtrasadas {
   std::array<std::int32_t, kCapacidadeSessoesAtrasadas> sessoes;
   std::size_t quantidade;
-  char porta[kTamanhoNomePorta];   // the name of the port they went to
-  char aberta[kTamanhoNomePorta];  // the name the open port was opened under
+  // The name the port was last opened under: the requests listed went to
+  // the port so opened.
+  char porta[kTamanhoNomePorta];
 };
 
 extern RegistroSessoesAtrasadas SessoesAtrasadas;

@@ -32,16 +32,15 @@ struct Requisicao {
 
 Requisicao DescreveRequisicao(const char* comando, std::int32_t sessao,
                               const char* dados, std::int32_t contagem) {
-  Requisicao r{comando, sessao, dados, 0, contagem > 0, 0};
-  if (r.modoContagem) {
+  Requisicao r{comando,      sessao,
+               dados,        0,
+               contagem > 0, TamanhoPrefixoRequisicao(comando, sessao)};
+  if (r.modoContagem)
     r.tamanhoDados = static_cast<std::size_t>(contagem);
-    r.tamanhoPrefixo = std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando);
-  } else if (dados != nullptr) {
+  else if (dados != nullptr)
     r.tamanhoDados = std::strlen(dados);
-    r.tamanhoPrefixo = std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando);
-  } else {
-    r.tamanhoPrefixo = std::snprintf(nullptr, 0, "%06d|%s", sessao, comando);
-  }
+  else
+    --r.tamanhoPrefixo;  // no parameters, no '|' after the command
   return r;
 }
 
@@ -351,6 +350,11 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
 }
 
 }  // namespace
+
+std::size_t TamanhoPrefixoRequisicao(const char* comando, std::int32_t sessao) {
+  return static_cast<std::size_t>(
+      std::snprintf(nullptr, 0, "%06d|%s|", sessao, comando));
+}
 
 void RecusaComando(std::int32_t sessao, char* resposta, const char* mensagem) {
   DefineStatus(kCodigoFalhaPorta, mensagem);

@@ -18,6 +18,9 @@ inline constexpr char kMascaraSegredo[] = "********";
 // Largest request payload: its frame must fit BufferQuadro.
 inline constexpr std::size_t kMaximoPayloadRequisicao = 1577864 - 9;
 
+// Length of "%06d|<comando>|", the text in front of a request's parameters.
+std::size_t TamanhoPrefixoRequisicao(const char* comando, std::int32_t sessao);
+
 inline constexpr char kMensagemRequisicaoGrande[] =
     "Requisi\xe7\xe3o maior que o tamanho m\xe1ximo de um quadro.";
 inline constexpr char kMensagemSemMemoria[] =
