@@ -218,9 +218,17 @@ begin
   end;
 end;
 
+{ The accented letters of the messages, as characters: the same in Delphi's
+  Unicode strings and, converted by the widestring manager (cwstring on
+  Linux), in Free Pascal's. }
+const
+  aTil = WideChar($E3);
+  eAgudo = WideChar($E9);
+  aAgudo = WideChar($E1);
+
 { The ready folder of `bits`: the sibling of the folder the DLL is in when
   that is a ready folder (or its simulador), else by its pattern. }
-function PastaSat(const caminho: string; bits: Integer): string;
+function PastaSat(const caminho: string; bits: Integer): UnicodeString;
 var
   pasta, nome, sub, fim: string;
 begin
@@ -234,17 +242,20 @@ begin
   end;
   fim := Copy(nome, Length(nome) - 5, 6);
   if (Copy(nome, 1, 9) = 'satqelmo-') and ((fim = '-win32') or (fim = '-win64')) then
-    Result := Copy(nome, 1, Length(nome) - 5) + 'win' + IntToStr(bits) + sub
+    Result := UnicodeString(Copy(nome, 1, Length(nome) - 5) + 'win' +
+      IntToStr(bits) + sub)
   else
-    Result := 'satqelmo-<vers'#$E3'o>-win' + IntToStr(bits) + sub;
+    Result := 'satqelmo-<vers' + aTil + 'o>-win' + UnicodeString(IntToStr(bits) + sub);
 end;
 
 function ErroArquiteturaSat(const caminho: string;
   bitsProcesso: Integer): string;
 var
   maquina, bits: Integer;
+  m, arquivo: UnicodeString;
 begin
   maquina := MaquinaPE(caminho);
+  arquivo := UnicodeString(caminho);
   case maquina of
     $014C: bits := 32;
     $8664: bits := 64;
@@ -252,18 +263,21 @@ begin
     bits := 0;
   end;
   if bits = bitsProcesso then
-    Result := ''
+    m := ''
   else if maquina < 0 then
-    Result := caminho + ' n'#$E3'o '#$E9' uma DLL do Windows.'
+    m := arquivo + ' n' + aTil + 'o ' + eAgudo + ' uma DLL do Windows.'
   else if bits = 0 then
-    Result := caminho + ' '#$E9' de outra arquitetura (m'#$E1'quina $' +
-      IntToHex(maquina, 4) + '): use a satqelmo.dll da pasta ' +
-      PastaSat(caminho, bitsProcesso) + '.'
+    m := arquivo + ' ' + eAgudo + ' de outra arquitetura (m' + aAgudo +
+      'quina $' + UnicodeString(IntToHex(maquina, 4)) +
+      '): use a satqelmo.dll da pasta ' + PastaSat(caminho, bitsProcesso) + '.'
   else
-    Result := caminho + ' '#$E9' a DLL de ' + IntToStr(bits) +
-      ' bits, e este processo '#$E9' de ' + IntToStr(bitsProcesso) +
+    m := arquivo + ' ' + eAgudo + ' a DLL de ' + UnicodeString(IntToStr(bits)) +
+      ' bits, e este processo ' + eAgudo + ' de ' +
+      UnicodeString(IntToStr(bitsProcesso)) +
       ' bits: use a satqelmo.dll da pasta ' + PastaSat(caminho, bitsProcesso) +
-      ' (ou gere o programa para Win' + IntToStr(bits) + ' para usar esta).';
+      ' (ou gere o programa para Win' + UnicodeString(IntToStr(bits)) +
+      ' para usar esta).';
+  Result := string(m);
 end;
 
 procedure ConfereArquiteturaSat(const caminho: string);

@@ -7,6 +7,7 @@ program arquitetura;
 {$H+}
 
 uses
+  cwstring, { the messages' accents in the terminal's UTF-8 }
   SysUtils,
   satqelmo;
 

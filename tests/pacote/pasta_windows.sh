@@ -119,7 +119,7 @@ origem() {
   case "$1" in
     satqelmo.dll) echo "$build/src/satqelmo.dll" ;;
     satctl.exe) echo "$build/tools/satctl/satctl.exe" ;;
-    simulador/satqelmo.dll) find "$build/sim" -name satqelmo.dll -print -quit ;;
+    simulador/satqelmo.dll) find "$build/sim" -name 'satqelmo*.dll' -print -quit ;;
   esac
 }
 objcopy="$arquitetura-w64-mingw32-objcopy" objdump="$arquitetura-w64-mingw32-objdump"
