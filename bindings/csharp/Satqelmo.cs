@@ -141,10 +141,14 @@ namespace Satqelmo {
     static readonly object TravaCarga = new object();
     static volatile bool Carregada;
 
-    // Loads the DLL at `caminho` (Windows), after checking its bitness
+    // Loads the DLL at `caminho` (Windows only), after checking its bitness
     // against this process's; every later call goes to it. Call it before
     // the first export, or the satqelmo.dll beside the program is taken.
     public static void Carrega(string caminho) {
+      if (!EhWindows)
+        throw new PlatformNotSupportedException(
+            "Sat.Carrega carrega a DLL do Windows; no Linux, " +
+            "libsatqelmo.so.0 vem do caminho de bibliotecas do sistema");
       lock (TravaCarga) {
         string completo = System.IO.Path.GetFullPath(caminho);
         ConfereArquitetura(completo);

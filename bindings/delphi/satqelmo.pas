@@ -20,8 +20,8 @@
   it: a DLL of the other bitness raises ESatArquitetura, whose message names
   the folder to use (satqelmo-<version>-win32 or -win64). Delphi 2010 and
   later load the DLL at its first call ("delayed"), after that check; Delphi
-  2009 builds 32-bit programs only and Windows loads the DLL as the program
-  starts.
+  2009 (which builds 32-bit programs only) and Free Pascal link it as the
+  program starts, before any check can run.
 
   AbreSerialSAT(n, ...) names the port COMn for the next command: while
   another port is open, it closes that one, and the next command opens COMn;
