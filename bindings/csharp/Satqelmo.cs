@@ -17,6 +17,17 @@
 // platform's C convention elsewhere, so the same declarations serve both
 // DLLs and the Linux library. The library keeps one port, one reply buffer
 // and one error record per process: call one command at a time.
+//
+// On Windows, before the first call, the DLL is checked against the
+// process's bitness (the machine field of its PE header): the satqelmo.dll
+// beside the program, or the file given to Sat.Carrega, which loads it by
+// path. A DLL of the other bitness is refused with a BadImageFormatException
+// whose message names the folder to use (satqelmo-<version>-win32 or -win64),
+// instead of the platform's bare "not a valid Win32 application".
+//
+// AbreSerialSAT(n, ...) names the port COMn for the next command: while
+// another port is open, it closes that one, and the next command opens COMn;
+// naming the port already open changes nothing.
 
 using System;
 using System.Runtime.InteropServices;
@@ -112,8 +123,129 @@ namespace Satqelmo {
     // The encoding of the text arguments, and the default for Texto.
     public static Encoding Codificacao = Windows1252.Instancia;
 
-    static readonly bool NoWindows =
+    static readonly bool EhWindows =
         Environment.OSVersion.Platform == PlatformID.Win32NT;
+
+    // True on Windows, once the DLL has been checked and loaded.
+    static bool NoWindows {
+      get {
+        if (EhWindows && !Carregada)
+          CarregaAoLado();
+        return EhWindows;
+      }
+    }
+
+    // --- Loading, and the DLL's bitness
+    // ------------------------------------------------
+
+    static readonly object TravaCarga = new object();
+    static volatile bool Carregada;
+
+    // Loads the DLL at `caminho` (Windows only), after checking its bitness
+    // against this process's; every later call goes to it. Call it before
+    // the first export, or the satqelmo.dll beside the program is taken.
+    public static void Carrega(string caminho) {
+      if (!EhWindows)
+        throw new PlatformNotSupportedException(
+            "Sat.Carrega carrega a DLL do Windows; no Linux, " +
+            "libsatqelmo.so.0 vem do caminho de bibliotecas do sistema");
+      lock (TravaCarga) {
+        string completo = System.IO.Path.GetFullPath(caminho);
+        ConfereArquitetura(completo);
+        if (Win.LoadLibraryW(completo) == IntPtr.Zero)
+          throw new DllNotFoundException(
+              completo + ": LoadLibrary falhou (erro " +
+              Marshal.GetLastWin32Error() + ")");
+        Carregada = true;
+      }
+    }
+
+    // The satqelmo.dll of the program's folder, where Windows looks first:
+    // checked, then loaded. Without one, the system's search is left to find
+    // (or not) a DLL, unchecked.
+    static void CarregaAoLado() {
+      lock (TravaCarga) {
+        if (Carregada)
+          return;
+        string ao_lado = System.IO.Path.Combine(
+            AppDomain.CurrentDomain.BaseDirectory, "satqelmo.dll");
+        if (System.IO.File.Exists(ao_lado))
+          Carrega(ao_lado);
+        Carregada = true;
+      }
+    }
+
+    // Throws BadImageFormatException when the DLL at `caminho` cannot be
+    // loaded by this process, with ErroArquitetura's words.
+    public static void ConfereArquitetura(string caminho) {
+      string erro = ErroArquitetura(caminho, IntPtr.Size * 8);
+      if (erro != null)
+        throw new BadImageFormatException(erro, caminho);
+    }
+
+    // Why the DLL at `caminho` cannot serve a process of `bitsProcesso`
+    // bits (32 or 64), naming the folder to use; null when it can.
+    public static string ErroArquitetura(string caminho, int bitsProcesso) {
+      int maquina = MaquinaPE(caminho);
+      int bits = maquina == 0x014C ? 32 : maquina == 0x8664 ? 64 : 0;
+      if (bits == bitsProcesso)
+        return null;
+      if (maquina < 0)
+        return caminho + " n\u00e3o \u00e9 uma DLL do Windows.";
+      if (bits == 0)
+        return caminho + " \u00e9 de outra arquitetura (m\u00e1quina 0x" +
+               maquina.ToString("X4") + "): use a satqelmo.dll da pasta " +
+               Pasta(caminho, bitsProcesso) + ".";
+      return caminho + " \u00e9 a DLL de " + bits +
+             " bits, e este processo \u00e9 de " + bitsProcesso +
+             " bits: use a satqelmo.dll da pasta " +
+             Pasta(caminho, bitsProcesso) + (bitsProcesso == 64
+                 ? " (ou gere o programa para x86, ou AnyCPU com " +
+                       "\"Prefer 32-bit\", para usar esta)."
+                 : " (ou gere o programa para x64 para usar esta).");
+    }
+
+    // The ready folder of the other bitness: the sibling of the folder the
+    // DLL is in when that is a ready folder (or its simulador), else by its
+    // pattern.
+    static string Pasta(string caminho, int bits) {
+      string outra = "win" + bits;
+      string pasta = System.IO.Path.GetDirectoryName(
+          System.IO.Path.GetFullPath(caminho));
+      string nome = System.IO.Path.GetFileName(pasta);
+      string sub = "";
+      if (nome == "simulador") {
+        sub = System.IO.Path.DirectorySeparatorChar + "simulador";
+        nome = System.IO.Path.GetFileName(System.IO.Path.GetDirectoryName(pasta));
+      }
+      if (nome != null && nome.StartsWith("satqelmo-") &&
+          (nome.EndsWith("-win32") || nome.EndsWith("-win64")))
+        return nome.Substring(0, nome.Length - 5) + outra + sub;
+      return "satqelmo-<vers\u00e3o>-" + outra + sub;
+    }
+
+    // The machine field of a PE file's header; -1 when the file is none.
+    static int MaquinaPE(string caminho) {
+      try {
+        using (var f = System.IO.File.OpenRead(caminho)) {
+          var r = new System.IO.BinaryReader(f);
+          if (f.Length < 0x40 || r.ReadUInt16() != 0x5A4D)  // "MZ"
+            return -1;
+          f.Position = 0x3C;
+          long pe = r.ReadUInt32();
+          if (pe > f.Length - 6)
+            return -1;
+          f.Position = pe;
+          if (r.ReadUInt32() != 0x00004550)  // "PE\0\0"
+            return -1;
+          return r.ReadUInt16();
+        }
+      } catch (System.IO.IOException) {
+        return -1;
+      } catch (UnauthorizedAccessException) {
+        return -1;
+      }
+    }
 
     // --- Replies
     // --------------------------------------------------------------
@@ -349,6 +481,9 @@ namespace Satqelmo {
 
       [DllImport("kernel32.dll")]
       internal static extern IntPtr GlobalFree(IntPtr bloco);
+      [DllImport("kernel32.dll", CharSet = CharSet.Unicode,
+                 SetLastError = true)]
+      internal static extern IntPtr LoadLibraryW(string caminho);
 
       [DllImport(B, CallingConvention = C)]
       internal static extern int AbreSerialSAT(int porta, int a2, int a3,

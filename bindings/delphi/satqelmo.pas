@@ -12,15 +12,34 @@
 
   The exports are stdcall on Windows and cdecl elsewhere. The library keeps
   one port, one reply buffer and one error record per process: call one
-  command at a time. }
+  command at a time.
+
+  On Windows the unit checks the satqelmo.dll beside the program against
+  the process's bitness (the machine field of its PE header) when the
+  program starts, and CarregaSat checks a DLL given by path before loading
+  it: a DLL of the other bitness raises ESatArquitetura, whose message names
+  the folder to use (satqelmo-<version>-win32 or -win64). Delphi 2010 and
+  later load the DLL at its first call ("delayed"), after that check; Delphi
+  2009 (which builds 32-bit programs only) and Free Pascal link it as the
+  program starts, before any check can run.
+
+  AbreSerialSAT(n, ...) names the port COMn for the next command: while
+  another port is open, it closes that one, and the next command opens COMn;
+  naming the port already open changes nothing. }
 unit satqelmo;
 
 {$IFDEF FPC}
   {$MODE DELPHI}
   {$H+}
 {$ENDIF}
+{$IFNDEF FPC}{$IFDEF MSWINDOWS}{$IF CompilerVersion >= 21}
+  {$DEFINE SAT_ATRASADO}
+{$IFEND}{$ENDIF}{$ENDIF}
 
 interface
+
+uses
+  SysUtils;
 
 const
 {$IFDEF MSWINDOWS}
@@ -52,75 +71,94 @@ type
   reaches CodigoErro). }
 
 function AbreSerialSAT(porta, a2, a3, a4, a5: Integer): Integer;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function CloseSerial: Integer;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function CodigoErro(var destino: TRegistroErroSat): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 procedure ArquivoLog(nome: PAnsiChar);
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ConsultarSAT(numeroSessao: Integer): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ConsultarStatusOperacional(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function EnviarDadosVenda(numeroSessao: Integer;
   codigoAtivacao, dadosVenda: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function AtivarSAT(numeroSessao, subComando: Integer;
   codigoAtivacao, cnpj: PAnsiChar; codigoUF: Integer): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function AssociarAssinatura(numeroSessao: Integer;
   codigoAtivacao, cnpj, assinatura: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function AtualizarSoftwareSAT(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function BloquearSAT(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function DesbloquearSAT(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function CancelarUltimaVenda(numeroSessao: Integer;
   codigoAtivacao, chave, dadosCancelamento: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ComunicarCertificadoICPBRASIL(numeroSessao: Integer;
   codigoAtivacao, certificado: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ConfigurarInterfaceDeRede(numeroSessao: Integer;
   codigoAtivacao, dadosConfiguracao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ConsultarNumeroSessao(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar; sessaoConsultada: Integer): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ExtrairLogs(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function TesteFimAFim(numeroSessao: Integer;
   codigoAtivacao, dadosVenda: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function TrocarCodigoDeAtivacao(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar; opcao: Integer;
   novoCodigo, confirmacaoNovoCodigo: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function ConsultarUltimaSessaoFiscal(numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function Base64ToAscii: PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 function GeraNumeroSessao: Integer;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 procedure ConfiguraTimeout(valor: Integer);
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 { A new block with the port name (see LiberaBlocoSat), nil when no SAT has
   the serial number. }
 function GetPortaSAT(numeroSerie: PAnsiChar; numeroSessao: Integer;
   codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
 { A new block "serie:porta;..." (see LiberaBlocoSat), nil for no SAT. }
 function GetMapaPortasSAT(codigoAtivacao: PAnsiChar): PAnsiChar;
-  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat;
+  {$IFDEF MSWINDOWS}stdcall{$ELSE}cdecl{$ENDIF}; external BibliotecaSat {$IFDEF SAT_ATRASADO}delayed{$ENDIF};
+
+type
+  { A satqelmo.dll of the other bitness than the process's. }
+  ESatArquitetura = class(Exception);
+
+{ Why the DLL at `caminho` cannot serve a process of `bitsProcesso` bits
+  (32 or 64), naming the folder to use; empty when it can. }
+function ErroArquiteturaSat(const caminho: string;
+  bitsProcesso: Integer): string;
+
+{ Raises ESatArquitetura with those words when the DLL at `caminho` cannot
+  serve this process. }
+procedure ConfereArquiteturaSat(const caminho: string);
+
+{$IFDEF MSWINDOWS}
+{ Loads the DLL at `caminho` after checking its bitness; every later call
+  goes to it (Delphi 2010 and later: call it before the first export). }
+procedure CarregaSat(const caminho: string);
+{$ENDIF}
 
 { A reply's bytes, in code page 1252; empty for nil. }
 function RespostaSat(resposta: PAnsiChar): TextoSat;
@@ -138,11 +176,130 @@ function LeBlocoSat(bloco: PAnsiChar): TextoSat;
 
 implementation
 
+uses
+  Classes;
+
 {$IFDEF MSWINDOWS}
 function GlobalFree(bloco: Pointer): Pointer; stdcall;
   external 'kernel32.dll' name 'GlobalFree';
+function LoadLibraryW(caminho: PWideChar): THandle; stdcall;
+  external 'kernel32.dll' name 'LoadLibraryW';
 {$ELSE}
 procedure free(bloco: Pointer); cdecl; external 'libc.so.6' name 'free';
+{$ENDIF}
+
+{ The machine field of a PE file's header; -1 when the file is none. }
+function MaquinaPE(const caminho: string): Integer;
+var
+  f: TFileStream;
+  mz, maquina: Word;
+  pe, assinatura: Cardinal;
+begin
+  Result := -1;
+  try
+    f := TFileStream.Create(caminho, fmOpenRead or fmShareDenyNone);
+  except
+    on EStreamError do
+      Exit;
+  end;
+  try
+    if (f.Size < $40) or (f.Read(mz, 2) <> 2) or (mz <> $5A4D) then
+      Exit;
+    f.Position := $3C;
+    if (f.Read(pe, 4) <> 4) or (Int64(pe) > f.Size - 6) then
+      Exit;
+    f.Position := pe;
+    if (f.Read(assinatura, 4) <> 4) or (assinatura <> $00004550) or
+      (f.Read(maquina, 2) <> 2) then
+      Exit;
+    Result := maquina;
+  finally
+    f.Free;
+  end;
+end;
+
+{ The accented letters of the messages, as characters: the same in Delphi's
+  Unicode strings and, converted by the widestring manager (cwstring on
+  Linux), in Free Pascal's. }
+const
+  aTil = WideChar($E3);
+  eAgudo = WideChar($E9);
+  aAgudo = WideChar($E1);
+
+{ The ready folder of `bits`: the sibling of the folder the DLL is in when
+  that is a ready folder (or its simulador), else by its pattern. }
+function PastaSat(const caminho: string; bits: Integer): UnicodeString;
+var
+  pasta, nome, sub, fim: string;
+begin
+  pasta := ExcludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(caminho)));
+  nome := ExtractFileName(pasta);
+  sub := '';
+  if nome = 'simulador' then
+  begin
+    sub := PathDelim + 'simulador';
+    nome := ExtractFileName(ExtractFileDir(pasta));
+  end;
+  fim := Copy(nome, Length(nome) - 5, 6);
+  if (Copy(nome, 1, 9) = 'satqelmo-') and ((fim = '-win32') or (fim = '-win64')) then
+    Result := UnicodeString(Copy(nome, 1, Length(nome) - 5) + 'win' +
+      IntToStr(bits) + sub)
+  else
+    Result := 'satqelmo-<vers' + aTil + 'o>-win' + UnicodeString(IntToStr(bits) + sub);
+end;
+
+function ErroArquiteturaSat(const caminho: string;
+  bitsProcesso: Integer): string;
+var
+  maquina, bits: Integer;
+  m, arquivo: UnicodeString;
+begin
+  maquina := MaquinaPE(caminho);
+  arquivo := UnicodeString(caminho);
+  case maquina of
+    $014C: bits := 32;
+    $8664: bits := 64;
+  else
+    bits := 0;
+  end;
+  if bits = bitsProcesso then
+    m := ''
+  else if maquina < 0 then
+    m := arquivo + ' n' + aTil + 'o ' + eAgudo + ' uma DLL do Windows.'
+  else if bits = 0 then
+    m := arquivo + ' ' + eAgudo + ' de outra arquitetura (m' + aAgudo +
+      'quina $' + UnicodeString(IntToHex(maquina, 4)) +
+      '): use a satqelmo.dll da pasta ' + PastaSat(caminho, bitsProcesso) + '.'
+  else
+    m := arquivo + ' ' + eAgudo + ' a DLL de ' + UnicodeString(IntToStr(bits)) +
+      ' bits, e este processo ' + eAgudo + ' de ' +
+      UnicodeString(IntToStr(bitsProcesso)) +
+      ' bits: use a satqelmo.dll da pasta ' + PastaSat(caminho, bitsProcesso) +
+      ' (ou gere o programa para Win' + UnicodeString(IntToStr(bits)) +
+      ' para usar esta).';
+  Result := string(m);
+end;
+
+procedure ConfereArquiteturaSat(const caminho: string);
+var
+  erro: string;
+begin
+  erro := ErroArquiteturaSat(caminho, SizeOf(Pointer) * 8);
+  if erro <> '' then
+    raise ESatArquitetura.Create(erro);
+end;
+
+{$IFDEF MSWINDOWS}
+procedure CarregaSat(const caminho: string);
+var
+  completo: string;
+begin
+  completo := ExpandFileName(caminho);
+  ConfereArquiteturaSat(completo);
+  if LoadLibraryW(PWideChar(WideString(completo))) = 0 then
+    raise EOSError.Create(completo + ': LoadLibrary falhou (erro ' +
+      IntToStr(GetLastOSError) + ')');
+end;
 {$ENDIF}
 
 function RespostaSat(resposta: PAnsiChar): TextoSat;
@@ -192,4 +349,10 @@ begin
   end;
 end;
 
+{$IFDEF MSWINDOWS}
+initialization
+  { The DLL that Windows takes first, the program's own folder's. }
+  if FileExists(ExtractFilePath(ParamStr(0)) + BibliotecaSat) then
+    ConfereArquiteturaSat(ExtractFilePath(ParamStr(0)) + BibliotecaSat);
+{$ENDIF}
 end.

@@ -81,7 +81,8 @@ def delphi(texto):
     interface = texto.split("implementation", 1)[0]
     for m in re.finditer(r"\b(function|procedure)\s+(\w+)\s*(\(([^)]*)\))?"
                          r"\s*(:\s*(\w+))?\s*;\s*(" + convencao + r")?\s*;?"
-                         r"\s*external\s+(\w+)\s*;", interface):
+                         r"\s*external\s+(\w+)\s*(\{\$IFDEF \w+\}delayed\{\$ENDIF\})?\s*;",
+                         interface):
         if m.group(7) is None:
             raise SystemExit("satqelmo.pas: %s sem stdcall/cdecl" % m.group(2))
         if m.group(8) != "BibliotecaSat":
@@ -130,7 +131,7 @@ def main(arquivo_def, arquivo_h, arquivo_cs, arquivo_pas):
                               (origem, nome, r[nome], declaradas[nome]))
 
     cs = open(arquivo_cs).read()
-    for classe, biblioteca, proprio in (("Win", "satqelmo.dll", 1),
+    for classe, biblioteca, proprio in (("Win", "satqelmo.dll", 2),
                                         ("Linux", "libsatqelmo.so.0", 1)):
         achada, r, externos = csharp_classe(cs, classe)
         if achada != biblioteca:

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The ready folder of a Windows build: exactly the DLL (the one built), its
-# MinGW and MSVC import libraries, the .def file, satqelmo.h, satctl.exe, the
-# README, the licence, the changelog and the third-party notices; the .def
-# lists the header's exports (with their "@n" argument bytes on x86, plain on
-# x64), and so does satqelmo.lib (with the symbols an MSVC compiler emits); a
-# C host links from the folder alone, with MinGW and with clang-cl and
-# lld-link, importing each export from satqelmo.dll under its plain name; the
-# DLL and satctl.exe carry a version resource of the build's version.
+# The ready folder of a Windows build and its zip: exactly the DLL, its MinGW
+# and MSVC import libraries, the .def file, satqelmo.h, satctl.exe, the C#
+# and Delphi bindings with their samples, the sample sale and cancellation,
+# the simulator's DLL with its satctl.exe and README (once the tree builds
+# it), the README, the licence, the changelog and the third-party notices;
+# text files with CR LF ends; the zip's SHA-256 sums beside it; the binaries
+# stripped, their code the build's, each linked (name and CRC) to its debug
+# file in the debug folder beside the folder. The .def lists the header's
+# exports (with their "@n" argument bytes on x86, plain on x64), and so does
+# satqelmo.lib (with the symbols an MSVC compiler emits); a C host links from
+# the folder alone, with MinGW and with clang-cl and lld-link, importing each
+# export from satqelmo.dll under its plain name; the DLL and satctl.exe carry
+# a version resource of the build's version and their accented descriptions.
 #
 #   tests/pacote/pasta_windows.sh BUILD_WIN_DIR ARCH
 #
@@ -32,25 +37,124 @@ trabalho="$(mktemp -d "${TMPDIR:-/tmp}/satqelmo-pasta.XXXXXX")"
 trap 'rm -rf "$trabalho"' EXIT
 
 versao="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
-pasta="$build/satqelmo-$versao-win$bits"
+nome="satqelmo-$versao-win$bits"
+pasta="$build/$nome"
+depuracao="$build/$nome-debug"
 [ -d "$pasta" ] || falha "falta a pasta $pasta"
-[ "$(cd "$pasta" && ls -A | tr '\n' ' ')" = \
-  "CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt libsatqelmo.dll.a satctl.exe satqelmo.def satqelmo.dll satqelmo.h satqelmo.lib " ] ||
-  falha "a pasta tem: $(cd "$pasta" && ls -A | tr '\n' ' ')"
-cmp -s "$pasta/satqelmo.dll" "$build/src/satqelmo.dll" || falha "a DLL nao e a da build"
-cmp -s "$pasta/satctl.exe" "$build/tools/satctl/satctl.exe" || falha "satctl.exe nao e o da build"
-for f in LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.md \
-  THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES.txt; do
-  cmp -s "$raiz/${f%%:*}" "$pasta/${f#*:}" || falha "${f#*:} difere de ${f%%:*}"
+[ -d "$depuracao" ] || falha "falta a pasta $depuracao"
+
+# The simulator's DLL is in the folder once the tree builds it for Windows.
+simulador=()
+if grep -qsE 'add_library\(satqelmo_sim\b' "$raiz"/sim/CMakeLists.txt "$raiz"/sim/*/CMakeLists.txt; then
+  simulador=(simulador/README.txt simulador/satctl.exe simulador/satqelmo.dll)
+fi
+textos=(CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt
+  bindings/Satqelmo.cs bindings/exemplo/Venda.cs bindings/exemplo/venda.dpr
+  bindings/satqelmo.pas exemplos/cancelamento.xml exemplos/venda.xml
+  satqelmo.def satqelmo.h)
+binarios=(satctl.exe satqelmo.dll)
+[ ${#simulador[@]} -eq 0 ] || { textos+=(simulador/README.txt); binarios+=(simulador/satqelmo.dll); }
+
+# The zip: exactly the folder's files, under the folder's name, each the
+# folder's own bytes; its sum, and the debug zip's, in the sums file.
+conteudo="$(printf '%s\n' "${textos[@]}" "${binarios[@]}" libsatqelmo.dll.a \
+  satqelmo.lib "${simulador[@]}" | sort -u)"
+no_zip="$(python3 - "$build/$nome.zip" "$nome" "$pasta" <<'PY'
+import os, sys, zipfile
+zip_, raiz, pasta = sys.argv[1:]
+for i in zipfile.ZipFile(zip_).infolist():
+    if i.is_dir():
+        continue
+    nome = i.filename
+    if not nome.startswith(raiz + "/"):
+        print("FORA:" + nome)
+        continue
+    relativo = nome[len(raiz) + 1:]
+    with zipfile.ZipFile(zip_).open(i) as f:
+        conteudo = f.read()
+    local = os.path.join(pasta, relativo)
+    if not os.path.isfile(local) or open(local, "rb").read() != conteudo:
+        print("DIFERE:" + relativo)
+    print(relativo)
+PY
+)" || falha "o zip $nome.zip nao se le"
+[ "$(sort <<<"$no_zip")" = "$conteudo" ] ||
+  falha "o zip difere do esperado: $(diff <(echo "$conteudo") <(sort <<<"$no_zip") | grep '^[<>]' | tr '\n' ' ')"
+[ "$(cd "$pasta" && find . -type f | sed 's|^\./||' | sort)" = "$conteudo" ] ||
+  falha "a pasta tem: $(cd "$pasta" && find . -type f | sort | tr '\n' ' ')"
+[ "$(awk '{print $2}' "$build/$nome.sha256")" = "$(printf '%s\n' "$nome.zip" "$nome-debug.zip")" ] ||
+  falha "$nome.sha256 nao lista os dois zips"
+(cd "$build" && sha256sum --quiet -c "$nome.sha256") || falha "as somas SHA-256 nao conferem"
+
+# Text files with CR LF ends only, each the source's text.
+for t in "${textos[@]}"; do
+  perl -0777 -ne 'exit(/(?<!\r)\n/ || !/\r\n/ ? 1 : 0)' "$pasta/$t" ||
+    falha "$t nao tem fins de linha CR LF"
 done
+confere_texto() {
+  cmp -s <(tr -d '\r' <"$pasta/$1") "$2" || falha "$1 difere de $2"
+}
+confere_texto LICENSE.txt "$raiz/LICENSE"
+confere_texto CHANGELOG.md "$raiz/CHANGELOG.md"
+confere_texto THIRD-PARTY-NOTICES.txt "$raiz/THIRD-PARTY-NOTICES.txt"
+confere_texto satqelmo.h "$raiz/include/satqelmo.h"
+confere_texto bindings/Satqelmo.cs "$raiz/bindings/csharp/Satqelmo.cs"
+confere_texto bindings/satqelmo.pas "$raiz/bindings/delphi/satqelmo.pas"
+confere_texto bindings/exemplo/Venda.cs "$raiz/bindings/csharp/exemplo/Venda.cs"
+confere_texto bindings/exemplo/venda.dpr "$raiz/bindings/delphi/exemplo/venda.dpr"
+confere_texto exemplos/venda.xml "$raiz/examples/venda.xml"
+confere_texto exemplos/cancelamento.xml "$raiz/examples/cancelamento.xml"
 grep -q "^## $versao" "$pasta/CHANGELOG.md" || falha "o CHANGELOG nao tem a versao $versao"
-cmp -s "$pasta/satqelmo.h" "$raiz/include/satqelmo.h" || falha "satqelmo.h difere"
 grep -q "^satqelmo $versao for $bits-bit Windows" "$pasta/README.txt" ||
   falha "o README nao e o de $bits bits"
+[ ${#simulador[@]} -eq 0 ] || grep -q "SIMULATOR" "$pasta/simulador/README.txt" ||
+  falha "o README do simulador nao diz simulador"
+cmp -s "$pasta/satctl.exe" "$pasta/simulador/satctl.exe" 2>/dev/null ||
+  [ ${#simulador[@]} -eq 0 ] || falha "simulador/satctl.exe nao e o satctl.exe da pasta"
+
+# The binaries: stripped, their code the build's, and linked to a debug file
+# beside the folder that holds the build's DWARF (the link's CRC32 is the
+# debug file's).
+origem() {
+  case "$1" in
+    satqelmo.dll) echo "$build/src/satqelmo.dll" ;;
+    satctl.exe) echo "$build/tools/satctl/satctl.exe" ;;
+    simulador/satqelmo.dll) find "$build/sim" -name 'satqelmo*.dll' -print -quit ;;
+  esac
+}
+objcopy="$arquitetura-w64-mingw32-objcopy" objdump="$arquitetura-w64-mingw32-objdump"
+secao() { rm -f "$3"; "$objcopy" --dump-section "$2=$3" "$1" "$trabalho/copia" 2>/dev/null; }
+for b in "${binarios[@]}"; do
+  construido="$(origem "$b")"
+  [ -n "$construido" ] && [ -f "$construido" ] || falha "$b: falta o binario da build"
+  secoes="$("$objdump" -h "$pasta/$b")"
+  ! grep -q '\.debug_' <<<"$secoes" || falha "$b nao foi despido: $(grep -o '\.debug_\w*' <<<"$secoes" | tr '\n' ' ')"
+  secao "$pasta/$b" .text "$trabalho/a" && secao "$construido" .text "$trabalho/b" &&
+    cmp -s "$trabalho/a" "$trabalho/b" || falha "$b: o codigo nao e o da build"
+  secao "$pasta/$b" .gnu_debuglink "$trabalho/link" || falha "$b sem .gnu_debuglink"
+  python3 - "$trabalho/link" "$depuracao/$b.debug" "$(basename "$b").debug" <<'PY' ||
+import struct, sys, zlib
+link, debug, nome = sys.argv[1:]
+d = open(link, "rb").read()
+fim = d.index(b"\0")
+crc, = struct.unpack("<I", d[(fim + 4) & ~3:][:4])
+if d[:fim].decode() != nome:
+    sys.exit("o link nomeia %s" % d[:fim].decode())
+if crc != zlib.crc32(open(debug, "rb").read()):
+    sys.exit("o CRC do link nao e o do arquivo de depuracao")
+PY
+    falha "$b: o link para $b.debug nao confere"
+  "$objdump" -h "$depuracao/$b.debug" | grep -q '\.debug_info' ||
+    falha "$b.debug sem .debug_info"
+done
+[ "$(cd "$depuracao" && find . -type f | sed 's|^\./||' | sort)" = \
+  "$(printf '%s.debug\n' "${binarios[@]}" | sort)" ] ||
+  falha "a pasta de depuracao tem: $(cd "$depuracao" && find . -type f | tr '\n' ' ')"
 
 esperados="$(perl -0777 -ne 'print "$1\n" while /SATQELMO_API\s+(\w+)\s*\(/g' \
   "$raiz/include/satqelmo.h" | sort)"
-listados="$(sed -n '/^EXPORTS/,$p' "$pasta/satqelmo.def" | sed -nE 's/^\s+(\w+)(@[0-9]+)?$/\1\2/p')"
+def="$(tr -d '\r' <"$pasta/satqelmo.def")"
+listados="$(sed -n '/^EXPORTS/,$p' <<<"$def" | sed -nE 's/^\s+(\w+)(@[0-9]+)?$/\1\2/p')"
 [ "$(grep -cvE "^\w+$decoracao$" <<<"$listados")" -eq 0 ] ||
   falha "satqelmo.def com nomes fora da forma de $bits bits: $listados"
 [ "$(sed -E 's/@[0-9]+$//' <<<"$listados" | sort)" = "$esperados" ] ||
@@ -61,7 +165,7 @@ listados="$(sed -n '/^EXPORTS/,$p' "$pasta/satqelmo.def" | sed -nE 's/^\s+(\w+)(
 nm="$(command -v llvm-nm-14 || command -v llvm-nm)" || falha "sem llvm-nm"
 simbolos="$("$nm" "$pasta/satqelmo.lib" 2>/dev/null | awk '$2 == "T" {print $3}' | sort -u)"
 if [ "$arquitetura" = i686 ]; then
-  esperados_lib="$(sed -n '/^EXPORTS/,$p' "$pasta/satqelmo.def" |
+  esperados_lib="$(sed -n '/^EXPORTS/,$p' <<<"$def" |
     sed -nE 's/^\s+(\w+@[0-9]+)$/_\1\n__imp__\1/p' | sort -u)"
 else
   esperados_lib="$(printf '%s\n' $esperados | sed -E 's/^(.*)$/\1\n__imp_\1/' | sort -u)"
@@ -72,30 +176,38 @@ fi
 # The version resource of the DLL and of satctl.exe: the fixed file version
 # and the texts a support desk reads off the file's properties.
 recurso() {
-  "$arquitetura-w64-mingw32-objcopy" -O binary --only-section=.rsrc "$1" "$trabalho/rsrc.bin" &&
-    perl -0777 -ne '
-      sub u { join("", map { "$_\0" } split //, shift) }
-      my $i = index($_, pack("V", 0xFEEF04BD));
-      exit 1 if $i < 0;
-      my ($ms, $ls) = unpack("VV", substr($_, $i + 8, 8));
-      printf "FIXED=%d.%d.%d\n", $ms >> 16, $ms & 0xffff, $ls >> 16;
-      for my $k (qw(FileVersion ProductVersion ProductName FileDescription LegalCopyright)) {
-        my $p = index($_, u($k));
-        next if $p < 0;
-        my $v = substr($_, $p + 2 * length($k));
-        $v =~ s/^(\0\0)+//;
-        my ($t) = $v =~ /^((?:[^\0]\0)*)/;
-        $t =~ s/\0//g;
-        print "$k=$t\n";
-      }' "$trabalho/rsrc.bin"
+  "$objcopy" -O binary --only-section=.rsrc "$1" "$trabalho/rsrc.bin" &&
+    python3 - "$trabalho/rsrc.bin" <<'PY'
+import struct, sys
+d = open(sys.argv[1], "rb").read()
+i = d.find(struct.pack("<I", 0xFEEF04BD))
+if i < 0:
+    sys.exit(1)
+ms, ls = struct.unpack("<II", d[i + 8:i + 16])
+print("FIXED=%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16))
+for chave in ("FileVersion", "ProductVersion", "ProductName", "FileDescription",
+              "LegalCopyright"):
+    p = d.find((chave + "\0").encode("utf-16le"))
+    if p < 0:
+        continue
+    p += 2 * (len(chave) + 1)
+    p += p % 4  # the value starts on a 32-bit boundary
+    fim = p
+    while d[fim:fim + 2] != b"\0\0":
+        fim += 2
+    print("%s=%s" % (chave, d[p:fim].decode("utf-16le")))
+PY
 }
+declare -A descricoes=(
+  [satqelmo.dll]="satqelmo: biblioteca de comunicação com o equipamento SAT"
+  [satctl.exe]="satctl: as funções da biblioteca satqelmo pela linha de comando")
 for binario in satqelmo.dll satctl.exe; do
-  campos="$(recurso "$pasta/$binario")" || falha "$binario sem recurso de versao"
+  campos="$(PYTHONIOENCODING=utf-8 recurso "$pasta/$binario")" || falha "$binario sem recurso de versao"
   for esperado in "FIXED=$versao" "FileVersion=$versao" "ProductVersion=$versao" \
-    "ProductName=satqelmo" "LegalCopyright=Copyright (c) satqelmo developers. MIT License."; do
+    "ProductName=satqelmo" "LegalCopyright=Copyright (c) satqelmo developers. MIT License." \
+    "FileDescription=${descricoes[$binario]}"; do
     grep -qxF "$esperado" <<<"$campos" || falha "$binario: falta $esperado em: $campos"
   done
-  grep -q '^FileDescription=.' <<<"$campos" || falha "$binario sem descricao"
 done
 
 # A host that includes the header and links the import library, with

@@ -111,9 +111,9 @@ TEST(Formatacao, ControlBytesInADeviceFieldAreEscapedOrQuoted) {
             "\"\\u001b]0;x\\u0007\\\"\"}\n");
 }
 
-TEST(Formatacao, BrutoIsTheReplyAsItCameInUtf8) {
+TEST(Formatacao, BrutoIsTheReplysBytesAsTheyCame) {
   EXPECT_EQ(FormataBruto(Consulta()),
-            "000042|08000|SAT em Opera\u00e7\u00e3o|0000|\n");
+            "000042|08000|SAT em Opera\xe7\xe3o|0000|");
   EXPECT_EQ(Formata(Consulta(), Formato::bruto), FormataBruto(Consulta()));
 }
 

@@ -85,6 +85,8 @@ TEST(Opcoes, RefusedWithAMessage) {
        "caminho mais curto, relativo ao diretório atual)"},
       {{"--bruto", "--json"}, "--bruto e --json não combinam"},
       {{"--json=sim"}, "a opção --json não leva valor"},
+      {{"--codificacao", "latin1"},
+       "valor inválido para --codificacao: latin1"},
       // A secret is never repeated in a message.
       {{"--sim-codigo=a|b"}, "valor inválido para --sim-codigo"},
   };

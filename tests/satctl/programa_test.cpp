@@ -2,6 +2,8 @@
 // simulator, and against simulated SATs on ptys reached by port name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +90,8 @@ TEST_F(Programa, JsonAndBrutoForScripts) {
 
   const Execucao b = Roda({"consultar", "--sim", "--bruto", "--sessao", "7"});
   EXPECT_EQ(b.saida, kSaidaSucesso);
-  EXPECT_EQ(b.out, "000007|08000|SAT em Opera\u00e7\u00e3o|0000|\n");
+  // --bruto: the reply's Latin-1 bytes as they came.
+  EXPECT_EQ(b.out, "000007|08000|SAT em Opera\xe7\xe3o|0000|\n");
 }
 
 TEST_F(Programa, SimStatusAndTheActivationCode) {
@@ -268,6 +271,8 @@ TEST_F(Programa, UsageErrors) {
       {{"--sim", "trocar-codigo"}, "falta o novo c\u00f3digo"},
       {{"--sim", "trocar-codigo", "--novo-codigo", "n"},
        "falta a confirma\u00e7\u00e3o"},
+      {{"--codificacao", "oem", "--sim", "consultar"},
+       "--codificacao s\u00f3 existe no Windows"},
   };
   for (const auto& c : casos) {
     const Execucao r = Roda(c.args);
@@ -445,6 +450,18 @@ TEST_F(Programa, SecretsAreNeverShownNorLogged) {
   EXPECT_EQ(d_.Le("log.txt").find(codigo), std::string::npos);
 }
 
+// --versao: satctl's version and the library's, read off the file that the
+// process loaded (its real path, whose name ends in the version).
+TEST_F(Programa, VersionOfSatctlAndOfTheLoadedLibrary) {
+  const Execucao r = Roda({"--versao"});
+  EXPECT_EQ(r.saida, kSaidaSucesso);
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(SATCTL_BIBLIOTECA, real), nullptr);
+  EXPECT_EQ(r.out, "satctl " SATQELMO_VERSAO "\nbiblioteca " SATQELMO_VERSAO
+                   ": " +
+                       std::string(real) + "\n");
+}
+
 TEST_F(Programa, HelpListsEveryCommandAndTheExitStatus) {
   const Execucao r = Roda({"--ajuda"});
   EXPECT_EQ(r.saida, kSaidaSucesso);
@@ -452,10 +469,16 @@ TEST_F(Programa, HelpListsEveryCommandAndTheExitStatus) {
     EXPECT_NE(r.out.find("\n  " + std::string(c->nome) + " "),
               std::string::npos)
         << c->nome;
+  // Linux's own: ports by path, the embedded simulator, the variables of
+  // the device directory and tree, the trace on standard error; not
+  // Windows' output encoding.
   for (const char* texto :
        {"C\u00f3digo de sa\u00edda:", "Exemplos:",
-        "satctl --sim venda exemplo.xml -o recibo.xml", "consultar-sat"})
+        "satctl --sim venda exemplo.xml -o recibo.xml", "consultar-sat",
+        "/dev/ttyUSB0", "--sim-estado", "SATQELMO_DEV_DIR",
+        "SATQELMO_SYSFS_ROOT", "SATQELMO_TRACE (rastro na sa\u00edda de erro)"})
     EXPECT_NE(r.out.find(texto), std::string::npos) << texto;
+  EXPECT_EQ(r.out.find("--codificacao"), std::string::npos);
 }
 
 // The terminal: the code asked without echo, Ctrl-D at the question, and

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "comandos.h"
+#include "plataforma/plataforma.h"
 
 namespace satctl {
 
@@ -18,30 +19,28 @@ CodigoErro dá e, com -o, o documento decodificado (Base64ToAscii).
 Comandos:
 )";
 
-constexpr char kOpcoes[] = R"(
+constexpr char kOpcoesGerais[] = R"(
 Opções gerais (antes ou depois do comando):
-  --porta P          a porta do SAT: N ou COMN (AbreSerialSAT(N); no Linux, o
-                     arquivo COMN do diretório de dispositivos, /dev ou
-                     SATQELMO_DEV_DIR); no Linux, outro nome (ttyACM0) ou um
-                     caminho (/dev/ttyUSB0) abre esse dispositivo. Sem
-                     --porta, a busca automática da biblioteca.
-  --sessao N         o número de sessão do comando (0 a 999999); sem ele, um
+)";
+
+constexpr char kOpcoesComuns[] =
+    R"(  --sessao N         o número de sessão do comando (0 a 999999); sem ele, um
                      número novo a cada execução (de 1 a 999999, tirado da
                      hora e do número do processo)
-  --codigo CODIGO    o código de ativação; sem ele, a variável
-                     SATQELMO_CODIGO ou, num terminal, a pergunta (sem eco).
-                     Nunca é mostrado. Prefira a variável ou a pergunta: a
-                     linha de comando é visível a outros processos.
   --log ARQUIVO      liga o log de diagnóstico em ARQUIVO (ArquivoLog; até
                      99 caracteres)
   -o, --saida ARQ    grava o documento decodificado em ARQ (venda, cancelar,
                      logs, ultima-sessao)
-  --bruto            mostra a resposta inteira como veio, numa linha
+  --bruto            mostra a resposta inteira numa linha, com os bytes
+                     exatamente como vieram
   --json             mostra os campos como um objeto JSON (UTF-8); um erro de
                      uso vira {"erro":"...","saida":2}
-  --versao           a versão de satctl e da biblioteca
+  --versao           a versão de satctl e a da biblioteca carregada (e o
+                     arquivo dela)
   -h, --ajuda        esta ajuda
+)";
 
+constexpr char kOpcoesComandos[] = R"(
 Opções de alguns comandos:
   --cnpj CNPJ        ativar: o CNPJ do contribuinte (14 dígitos);
                      associar: o CNPJ da software house seguido do CNPJ do
@@ -57,20 +56,12 @@ Opções de alguns comandos:
                      a pergunta)
   --confirmacao C    trocar-codigo: a confirmação do novo código (ou
                      SATQELMO_CONFIRMACAO, ou a pergunta)
+)";
 
-Simulador embutido (só no Linux):
-  --sim              roda o comando contra um satsim embutido: um SAT num
-                     pseudo-terminal, ligado como COM1 num diretório
-                     temporário privado (SATQELMO_DEV_DIR e
-                     SATQELMO_SYSFS_ROOT apontam para ele), removido ao fim.
-                     Sem --codigo, usa o código do simulador.
-  --sim-serie N      o número de série do simulador (padrão 900004019)
-  --sim-codigo C     o código de ativação do simulador (padrão 12345678)
-  --sim-estado E     ativo (padrão), nao-ativado ou bloqueado
+constexpr char kArquivos[] = R"(
+ARQUIVO "-" lê a entrada padrão. )";
 
-ARQUIVO "-" lê a entrada padrão. Os textos da biblioteca (Latin-1) são
-mostrados em UTF-8 (num console do Windows, com os acentos do console).
-
+constexpr char kSaida[] = R"(
 Os arquivos de saída (-o e --log) são verificados antes de qualquer envio:
 se um deles não pode ser gravado, nada é enviado ao SAT (saída 4).
 
@@ -94,22 +85,6 @@ Código de saída:
      arquivo do diretório temporário, cujo nome é dito na saída de erro. Não
      repita a venda.
 
-Variáveis: SATQELMO_CODIGO, SATQELMO_NOVO_CODIGO, SATQELMO_CONFIRMACAO (os
-códigos), SATQELMO_DEV_DIR (diretório das portas, /dev), SATQELMO_SYSFS_ROOT
-(/sys), SATQELMO_TRACE (rastro na saída de erro).
-
-Exemplos:
-  satctl --sim consultar
-  satctl --sim venda exemplo.xml -o recibo.xml
-  satctl --sim --json status
-  satctl --porta COM3 consultar
-  SATQELMO_CODIGO=12345678 satctl --porta ttyACM0 status
-  satctl --porta 3 --sessao 42 venda exemplo.xml -o recibo.xml
-  satctl cancelar CFe3516... cancelamento.xml -o cancelamento-autorizado.xml
-  satctl ativar --cnpj 61.099.008/0001-41 --uf SP
-  satctl trocar-codigo --opcao 1
-  satctl --bruto sessao 42
-  satctl --versao
 )";
 
 // Characters, not bytes, of a UTF-8 text.
@@ -172,7 +147,21 @@ std::string TextoAjuda() {
     if (a.codigoPosicional) alvo += " com o código como argumento";
     texto += Linha(a.nome, a.sinopse, alvo);
   }
-  return texto + kOpcoes;
+  const TextosAjuda& p = AjudaPlataforma();
+  texto += kOpcoesGerais;
+  texto += p.opcaoPorta;
+  texto += p.opcaoCodigo;
+  texto += kOpcoesComuns;
+  texto += p.opcoesProprias;
+  texto += kOpcoesComandos;
+  texto += p.secaoPropria;
+  texto += kArquivos;
+  texto += p.codificacao;
+  texto += kSaida;
+  texto += p.variaveis;
+  texto += "\nExemplos:\n";
+  texto += p.exemplos;
+  return texto;
 }
 
 }  // namespace satctl

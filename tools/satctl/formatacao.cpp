@@ -89,9 +89,7 @@ std::string FormataNomes(const Resultado& r) {
   return saida;
 }
 
-std::string FormataBruto(const Resultado& r) {
-  return Latin1ParaUtf8(r.bruto) + "\n";
-}
+std::string FormataBruto(const Resultado& r) { return r.bruto; }
 
 std::string FormataJson(const Resultado& r) {
   std::string saida = "{";

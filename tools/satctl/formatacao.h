@@ -15,7 +15,8 @@ enum class Formato { nomes, bruto, json };
 // port map is a table of serial numbers and ports.
 std::string FormataNomes(const Resultado& resultado);
 
-// The reply text on one line, unchanged but for the code page.
+// The reply's bytes exactly as they came (Latin-1 as the library gives it),
+// without a line end: the caller writes them with EscreveBytes.
 std::string FormataBruto(const Resultado& resultado);
 
 // {"<name>":"<value>",...,"CodigoErro":<code>,"mensagemErro":"<text>"}; a

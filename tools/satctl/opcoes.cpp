@@ -116,6 +116,11 @@ bool LeOpcoes(std::span<const std::string> argumentos, Opcoes* o,
          return true;
        }},
       {"--codigo", Texto(&o->codigo)},
+      {"--codificacao",
+       [&](const std::string& v) {
+         o->codificacao = v;
+         return v == "utf-8" || v == "1252" || v == "oem";
+       }},
       {"--log",
        [&](const std::string& v) {
          o->log = v;

@@ -24,6 +24,8 @@ struct Opcoes {
   std::optional<std::string> log;
   std::optional<std::string> saidaDocumento;  // -o
   Formato formato = Formato::nomes;
+  // --codificacao: utf-8, 1252 or oem (the output's encoding on Windows).
+  std::optional<std::string> codificacao;
 
   // Options of some commands only; `dadas` has the OpcaoComando bit of each
   // one given.

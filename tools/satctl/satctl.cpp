@@ -144,6 +144,26 @@ bool VerificaSaidas(const Opcoes& o, std::string* erro) {
          (!o.log || VerificaArquivoSaida(*o.log, erro));
 }
 
+// satctl's version, then the library's as its loaded file gives it.
+std::string TextoVersao() {
+  std::string texto = "satctl " SATQELMO_VERSAO "\n";
+  const std::optional<BibliotecaCarregada> b = Biblioteca();
+  if (!b) return texto + "biblioteca: não encontrada no processo\n";
+  texto += "biblioteca " +
+           (b->versao.empty() ? "de versão desconhecida" : b->versao) + ": " +
+           b->caminho + "\n";
+  if (!b->descricao.empty()) texto += "  " + b->descricao + "\n";
+  return texto;
+}
+
+// The reply: under --bruto its bytes as they came, then a line end.
+bool EscreveResultado(const Resultado& r, Formato formato) {
+  if (formato == Formato::bruto)
+    return EscreveBytes(Fluxo::saida, FormataBruto(r)) &&
+           Escreve(Fluxo::saida, "\n");
+  return Escreve(Fluxo::saida, Formata(r, formato));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,8 +173,10 @@ int main(int argc, char** argv) {
   Opcoes o;
   std::string erro;
   if (!LeOpcoes(argumentos, &o, &erro)) return ErroUso(erro);
+  if (o.codificacao && !DefineCodificacaoSaida(*o.codificacao))
+    return ErroUso("--codificacao só existe no Windows (aqui a saída é UTF-8)");
   if (o.versao) {
-    Escreve(Fluxo::saida, "satctl " SATQELMO_VERSAO "\n");
+    Escreve(Fluxo::saida, TextoVersao());
     return kSaidaSucesso;
   }
   if (o.ajuda) {
@@ -218,7 +240,7 @@ int main(int argc, char** argv) {
 
   // The reply first and whole; if standard output cannot take it, into a
   // file of its own.
-  if (!Escreve(Fluxo::saida, Formata(resultado, o.formato))) {
+  if (!EscreveResultado(resultado, o.formato)) {
     const auto resgate = GravaArquivoResgate(resultado.bruto + "\n", ".txt");
     Aviso("a saída padrão não aceitou a resposta; " +
           (resgate ? "ela está em " + *resgate

@@ -28,6 +28,16 @@ bool EhTerminal(Fluxo fluxo);
 // as they are. False when the stream did not take it all.
 bool Escreve(Fluxo fluxo, std::string_view utf8);
 
+// The reply's bytes exactly as they came (--bruto): unchanged, with no
+// conversion of code page or line ends; on a Windows console, which takes
+// characters, as the Latin-1 characters they stand for.
+bool EscreveBytes(Fluxo fluxo, std::string_view bytes);
+
+// --codificacao: the encoding of redirected output on Windows, "utf-8" (the
+// default), "1252" or "oem" (the console's code page, for `type`). False
+// where the platform has no such choice (POSIX writes UTF-8).
+bool DefineCodificacaoSaida(std::string_view nome);
+
 // The same on a descriptor: the live line's.
 bool EscreveDescritor(int fd, std::string_view utf8);
 
@@ -47,6 +57,37 @@ void DesarmaApagamentoNaInterrupcao();
 // with Enter, a line feed follows, so that the next message starts on a line
 // of its own.
 std::optional<std::string> PerguntaSemEco(const char* pergunta);
+
+// --- Help --------------------------------------------------------------------
+
+// The parts of the help that differ between the platforms, in Portuguese
+// (UTF-8), each whole lines: the --porta and --codigo options, the
+// platform's own options and sections, the note on the output's code page,
+// the variables and the examples.
+struct TextosAjuda {
+  std::string_view opcaoPorta;
+  std::string_view opcaoCodigo;
+  std::string_view opcoesProprias;
+  std::string_view secaoPropria;
+  std::string_view codificacao;
+  std::string_view variaveis;
+  std::string_view exemplos;
+};
+const TextosAjuda& AjudaPlataforma();
+
+// --- The library loaded ------------------------------------------------------
+
+struct BibliotecaCarregada {
+  std::string caminho;    // the file loaded, UTF-8
+  std::string versao;     // empty when the file does not say
+  std::string descricao;  // the DLL's FileDescription (Windows), or empty
+};
+
+// The library this process loaded, as its file gives it (no export asks
+// it): on Windows satqelmo.dll's path and version resource; on POSIX the
+// real path of the loaded shared object, whose name ends in the version.
+// None when it cannot be found.
+std::optional<BibliotecaCarregada> Biblioteca();
 
 // --- Descriptors, for the library's lines on standard output ---------------
 

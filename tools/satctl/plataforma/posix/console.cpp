@@ -55,6 +55,12 @@ bool Escreve(Fluxo fluxo, std::string_view utf8) {
   return EscreveDescritor(Descritor(fluxo), utf8);
 }
 
+bool EscreveBytes(Fluxo fluxo, std::string_view bytes) {
+  return Escreve(fluxo, bytes);
+}
+
+bool DefineCodificacaoSaida(std::string_view) { return false; }
+
 bool EscreveDescritor(int fd, std::string_view texto) {
   while (!texto.empty()) {
     const ssize_t n = write(fd, texto.data(), texto.size());
