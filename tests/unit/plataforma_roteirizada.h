@@ -19,7 +19,9 @@ struct Roteiro {
   // Paths held by another process: their open fails.
   std::set<std::string> portasOcupadas;
 
-  // Bytes waiting before the request is written (read by the drain).
+  // Bytes waiting before the request is written (read by the drain, which
+  // takes them with PlataformaLeDisponivel, as it takes what is left in
+  // `leituras` and `repeticao`).
   std::deque<std::string> pendentes;
   // What the device sends after each write, in read-sized pieces: entry k
   // answers the k-th write. A write with no entry gets silence.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,8 +58,9 @@ TEST_F(TransacaoTeste, ConsultarSATIdaEVoltaComOQuadroDoExemplo) {
   EXPECT_EQ(Mensagem(), resposta);
   // Open and configure, then purge, flush, drain, write, line status, read.
   const std::vector<std::string> esperado = {
-      "abre:\\\\.\\COM3", "linha", "descarta", "esvazia", "tempos", "descarta",
-      "esvazia",          "le",    "escreve",  "modem",   "le"};
+      "abre:\\\\.\\COM3", "linha",    "descarta", "esvazia",
+      "tempos",           "descarta", "esvazia",  "leDisponivel",
+      "escreve",          "modem",    "le"};
   ASSERT_GE(r().chamadas.size(), esperado.size());
   EXPECT_EQ(std::vector<std::string>(r().chamadas.begin(),
                                      r().chamadas.begin() + esperado.size()),
@@ -277,6 +279,33 @@ TEST_F(TransacaoTeste, DescarteTemFimMesmoComDispositivoTagarela) {
   r().repeticao.clear();
   EXPECT_EQ(r().escritos.size(), 1u);
   EXPECT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
+}
+
+TEST_F(TransacaoTeste, DrenoNaoEsperaPorNada) {
+  // The drain takes what has arrived, without a waiting read: no virtual
+  // time passes before the write when nothing is pending.
+  Responde("000001|ok");
+  std::int64_t escrita = 0;
+  const std::int64_t antes = r().relogioMs;
+  r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
+  Envia(nullptr);
+  EXPECT_EQ(escrita, antes);
+  EXPECT_EQ(Contagem("le"), 2);  // the header, then the rest of the frame
+}
+
+TEST_F(TransacaoTeste, DrenoQueNaoPodeLerSemEsperarFechaAPortaSemEscrever) {
+  LigaLog();
+  r().falhas = {"leDisponivel"};
+  Responde("000001|ok");
+  Envia(nullptr);
+  EXPECT_TRUE(r().escritos.empty());
+  EXPECT_EQ(StatusErro.codigo, kCodigoFalhaPorta);
+  EXPECT_EQ(Mensagem(), kFalhaPorta);
+  EXPECT_STREQ(BufferRetorno, ("000001|9999|" + kFalhaPorta).c_str());
+  EXPECT_EQ(EstadoPorta.PortaAberta, 0);
+  EXPECT_TRUE(r().abertas.empty());
+  const auto log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Drain Error\r\n"), log.end());
 }
 
 TEST_F(TransacaoTeste, FalhaDepoisDeSucessoTrocaARespostaEReabreAPorta) {
