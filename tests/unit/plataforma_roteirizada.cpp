@@ -198,7 +198,10 @@ void PlataformaSaiTrava(Trava trava) {
 
 std::uint32_t PlataformaIdProcesso() { return 4242; }
 
-void PlataformaRastro(const char* texto) { roteiro.rastro += texto; }
+void PlataformaRastro(const char* texto) {
+  roteiro.rastro += texto;
+  roteiro.linhasRastro.push_back(texto);
+}
 
 void* PlataformaAlocaBlocoHost(std::size_t n) {
   if (Falha("blocoHost")) return nullptr;

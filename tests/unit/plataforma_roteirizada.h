@@ -72,6 +72,8 @@ struct Roteiro {
   // The byte count each read asked for, in order.
   std::vector<std::uint32_t> pedidosLeitura;
   std::string rastro;
+  // Each text handed to PlataformaRastro, one per call.
+  std::vector<std::string> linhasRastro;
   std::set<PortaSerial> abertas;
   std::map<PortaSerial, std::string> caminhos;  // of every port opened
   // The size of each block handed to the host ("blocoHost" in `falhas`

@@ -354,12 +354,38 @@ TEST_F(TransacaoTeste, FalhasDeConfiguracaoSoSaoLogadas) {
   EXPECT_EQ(r().rastro.find("CTS_ON"), std::string::npos);
 }
 
-TEST_F(TransacaoTeste, RastroDaTroca) {
+TEST_F(TransacaoTeste, RastroDaTrocaUmaLinhaInteiraPorChamada) {
   Responde("000001|ok");
   Envia(nullptr);
-  EXPECT_EQ(r().rastro,
-            "req -> 000001|Cmd\nCTS_ON\r\nDSR_ON\r\nret <- 000001|ok\n" +
-                std::string(79, '-') + "\n");
+  EXPECT_EQ(r().linhasRastro,
+            (std::vector<std::string>{"req -> 000001|Cmd\n", "CTS_ON\r\n",
+                                      "DSR_ON\r\n", "ret <- 000001|ok\n",
+                                      std::string(79, '-') + "\n"}));
+}
+
+TEST_F(TransacaoTeste, LinhaDeRastroLongaECortadaEm4KB) {
+  struct Caso {
+    std::size_t tamanho;
+    bool cortada;
+  };
+  // "ret <- ", the reply and "\n": 4096 bytes fit whole, one more does not.
+  const Caso casos[] = {{4088, false}, {4089, true}, {1500000, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tamanho);
+    const std::string texto = "000001|" + std::string(c.tamanho - 7, 'r');
+    r().linhasRastro.clear();
+    Responde(texto);
+    Envia(nullptr);
+    ASSERT_EQ(std::string(BufferRetorno), texto);
+    const std::string& linha = r().linhasRastro.at(3);
+    if (!c.cortada) {
+      EXPECT_EQ(linha, "ret <- " + texto + "\n");
+      continue;
+    }
+    EXPECT_EQ(linha.size(), 4096u);
+    EXPECT_EQ(linha, "ret <- " + texto.substr(0, 4096 - 7 - 12 - 1) +
+                         "...[cortado]\n");
+  }
 }
 
 TEST_F(TransacaoTeste, CodigoDeAtivacaoMascaradoNoLogENoRastro) {
