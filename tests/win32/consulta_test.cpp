@@ -12,7 +12,8 @@
 
 namespace {
 
-using Consulta = TesteDll;
+// The first frame after a load: an instance of its own.
+using Consulta = TesteDllNova;
 
 constexpr char kFalhaPorta[] = "Erro ao tentar abrir a porta de comunicacao!!";
 
