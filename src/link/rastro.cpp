@@ -20,6 +20,7 @@ void RastreiaLinha(std::string_view prefixo, std::string_view texto,
   char* p = linha.data();
   for (std::string_view parte :
        {prefixo, texto, cortado ? marca : std::string_view(), fim}) {
+    if (parte.empty()) continue;
     std::memcpy(p, parte.data(), parte.size());
     p += parte.size();
   }
