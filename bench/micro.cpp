@@ -11,6 +11,7 @@
 #include "api/varredura.h"
 #include "encoding/base64.h"
 #include "link/buffers_transporte.h"
+#include "link/busca_resposta.h"
 #include "link/quadro.h"
 #include "satqelmo.h"
 #include "venda_exemplo.h"
@@ -64,6 +65,33 @@ void BM_InterpretaQuadro(benchmark::State& estado) {
   estado.SetBytesProcessed(estado.iterations() * estado.range(0));
 }
 BENCHMARK(BM_InterpretaQuadro)->Arg(40)->Arg(1 << 20);
+
+// The reply found behind 1 MiB of line noise (random bytes, a few of them
+// 0x01 as the tail of a compressed sale holds) that arrived in one read.
+void BM_BuscaRespostaAtrasDeRuido(benchmark::State& estado) {
+  Prepara();
+  const auto n = static_cast<std::size_t>(estado.range(0));
+  std::uint32_t x = 2463534242u;
+  std::string linha(n, '\0');
+  for (char& c : linha) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  linha += QuadroResposta("000001|08000|SAT em Operacao|0000|");
+  std::memcpy(BuffersTransporte.BufferRecepcao, linha.data(), linha.size());
+  const RegraPareamento regra = RegraDoComando("ConsultarSAT", 1, nullptr);
+  for (auto _ : estado) {
+    BuscaResposta busca = IniciaBusca(regra);
+    AvancaBusca(busca, linha.size());
+    if (busca.aceito != n) estado.SkipWithError("reply not found");
+  }
+  estado.SetBytesProcessed(estado.iterations() * linha.size());
+}
+BENCHMARK(BM_BuscaRespostaAtrasDeRuido)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 // A 2 MiB text (less its terminator) that decodes to 1.5 MiB.
 void BM_DecodificaBase64(benchmark::State& estado) {

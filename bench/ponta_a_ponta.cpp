@@ -231,9 +231,9 @@ Medida Mede(const std::string& tipo, int n, const Exportacoes& e,
 }
 
 // The floor of this machine: the same round on the same pty without the
-// library (discard, flush, one empty 100 ms wait, the request, the header
-// and the rest of the reply), so that the library's figures can be read
-// against it.
+// library (discard, flush, what has arrived taken without waiting, the
+// request, the header and the rest of the reply), so that the library's figures
+// can be read against it.
 Medida LinhaNua(const std::string& caminho, int n) {
   Medida m{"same round, no library", {}, {}, {}, 0, {}};
   const int fd = open(caminho.c_str(), O_RDWR | O_NOCTTY);
@@ -271,7 +271,9 @@ Medida LinhaNua(const std::string& caminho, int n) {
     tcflush(fd, TCIFLUSH);
     tcdrain(fd);
     pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, 100);
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) &&
+           read(fd, resposta.data(), resposta.size()) > 0) {
+    }
     bool certo = write(fd, quadro.data(), quadro.size()) ==
                  static_cast<ssize_t>(quadro.size());
     certo = certo && le(resposta.data(), 13);
@@ -498,7 +500,9 @@ int main(int argc, char** argv) {
   std::snprintf(figura, sizeof figura, "%d", falhas);
   Alvo("every exchange ends with code 0", figura, falhas == 0, &todos);
   std::snprintf(figura, sizeof figura, "%.1f ms", Mediana(consulta.ms));
-  Alvo("ConsultarSAT median <= 105 ms", figura, Mediana(consulta.ms) <= 105,
+  // The drain takes only what has arrived: the device's own time and one
+  // round, with no empty read before the write.
+  Alvo("ConsultarSAT median <= 20 ms", figura, Mediana(consulta.ms) <= 20,
        &todos);
   std::snprintf(figura, sizeof figura, "%.1f us (bare %.0f)", cpuPequena,
                 Mediana(medidas[4].cpuUs));

@@ -28,28 +28,67 @@
  * second the call starts at); it is measured on a monotonic clock, so setting
  * the computer's clock (by hand, or by time synchronisation) lengthens or
  * shortens no wait. The wait ends at the first empty read after the limit: a
- * device still sending keeps it going, up to twice the limit. Before the
- * write, what the device sent earlier is read and discarded for at most the
- * limit (at least one second).
+ * device still sending keeps it going, up to twice the limit, but only while
+ * a frame that would be accepted (below) may still complete. Before the
+ * write, what the device sent earlier and has already arrived is taken and
+ * discarded without waiting for more (for at most the limit, at least one
+ * second, against a device that never stops): an exchange costs the device's
+ * own time and one round. Should the port refuse that immediate read
+ * (Windows: its time-outs cannot be set or restored), nothing is written, the
+ * port is closed and the code is 1.
  *
- * Late replies. A reply that arrives after its command timed out is never
- * taken for a later command's reply. The library remembers the session
- * numbers of the requests that reached the device and then timed out (the
- * last 64, for the port name they were sent under); a frame whose first
- * field carries one of them is discarded (the log says "Late reply of session
- * <n> discarded") and the wait goes on for the command's own reply. A host
- * that retries under the same session number gets its own answer. Opening a
- * port under another name (AbreSerialSAT, the port map) forgets the list.
+ * Pairing. A reply is the reply of a request only when its first field, read
+ * as a whole signed decimal that fits 32 bits, is the request's session
+ * number (a departure from the original library, which skips that field).
+ * So a reply that arrives after its command timed out, the answer to another
+ * process's request, or one read under another name of the same device (a
+ * udev link beside its tty) is never taken for another command's reply: it
+ * is discarded (the log says "Reply of session <n> discarded: the request is
+ * <m>", the trace "skip <- <n> (req <m>)"), the bytes behind it are kept, and
+ * the wait goes on under the usual rule. Two queries answer with a stored
+ * reply of an earlier session and accept more: ConsultarNumeroSessao(.., n)
+ * also a reply of session n; ConsultarUltimaSessaoFiscal also a reply of any
+ * session whose second field is a sale or cancellation code (06xxx, 07xxx).
+ * Neither takes a sale in the compressed form the device first sends it
+ * (never a stored reply). A reply whose first field is no such number cannot
+ * be paired and is taken as it comes, as the device sent it.
  *
+ * The reply is found anywhere in what arrived after the write: the tail of an
+ * earlier frame, noise and frames of other sessions in front of it are
+ * skipped (the log gives the count). At the first byte after the write a
+ * control frame (ending the command with code 1), a data frame whose
+ * checksum does not match, and one that cannot be paired are taken as the
+ * original library takes them; behind skipped bytes only a whole data frame
+ * that is paired and whose checksum matches is. Only whole frames count.
+ *
+ * A host that reuses a timed-out number may still receive that late reply
+ * as its own. GeraNumeroSessao repeats its sequence in every process, so a
+ * host that restarts draws the numbers of its previous run again: draw them
+ * elsewhere (a counter kept on disk, say), or ask the recovery queries first.
  * After a sale (or a cancellation) timed out, the device may have authorised
  * it: its late authorisation is discarded and only logged. Recover before
  * sending the sale again: ConsultarUltimaSessaoFiscal returns the last sale or
  * cancellation the device stored, and ConsultarNumeroSessao(.., n) the stored
  * reply of session n; both return that sale's reply in its own layout,
- * whenever the late reply came, or if it never did. A host that restarts
- * draws the same session numbers again from GeraNumeroSessao (the same
- * sequence in every process), which no rule inside one process can cover:
- * keep the number of a sale in doubt with the sale, not in memory.
+ * whenever the late reply came, or if it never did.
+ *
+ * Loading. Once loaded the library stays in the process until it ends (on
+ * Linux it is linked with -z nodelete; on Windows the DLL pins itself when
+ * it is loaded), so that an unload while another thread is inside a command
+ * cannot crash the host. A later load gets the same instance and its state.
+ * An unload (dlclose, FreeLibrary) closes nothing: CloseSerial closes the
+ * port, and so does the end of the process (a departure from the original
+ * library, whose unload closed the port).
+ *
+ * Trace. Each exchange's trace lines ("req -> ", "ret <- ", a line of 79
+ * '-', "CTS_ON", "DSR_ON", "skip <- ") go out one whole line per write, on
+ * OutputDebugStringA on Windows and on standard error on Linux while
+ * SATQELMO_TRACE is set (a closed standard error raises no SIGPIPE). A line
+ * of more than 4096 bytes keeps its first bytes and ends in "...[cortado]"
+ * and its line end, 4096 bytes in all.
+ *
+ * The diagnostic log is created readable and writable by its owner alone
+ * (on Linux, mode 0600): it holds whole sales, the consumer's CPF among them.
  *
  * Threads. The library keeps one port, one reply buffer, one error record and
  * one decoded-document buffer for the whole process. Every export except
@@ -130,10 +169,13 @@ extern "C" {
 #define SATQELMO_CODIGO_FALHA_ESCRITA 32769
 
 /* Names the port for the next open: "COM<porta>". Only the first argument is
- * used. Opens nothing (a port already open stays open, and the commands keep
- * using it until it closes); always returns 0. A number whose name would not
- * fit nine characters (below -99999 or above 999999) names no port: the next
- * command fails with code 1 until a valid port is named. Lock. */
+ * used; always returns 0. Opens nothing. A port already open under another
+ * name is closed, as CloseSerial does, so that the next command goes to the
+ * device named (the original library kept using the open one); naming the
+ * port that is open changes nothing, so a host may call it before every
+ * command. A number whose name would not fit nine characters (below -99999
+ * or above 999999) names no port (an open one is closed): the next command
+ * fails with code 1 until a valid port is named. Lock. */
 SATQELMO_EXPORT int32_t SATQELMO_API AbreSerialSAT(int32_t porta, int32_t a2,
                                                    int32_t a3, int32_t a4,
                                                    int32_t a5);
@@ -182,8 +224,8 @@ ConsultarStatusOperacional(int32_t numeroSessao, const char* codigoAtivacao);
  * alone: the library decodes the inflated text only up to its first '|', so
  * that no byte follows the document's root element. CodigoErro's message is
  * "Codigo: <EEEEE>.\n<mensagem>" (fourth field), also after a transport
- * failure, which leaves "Codigo: 9999.\n". After a time-out, see "Late replies" above before
- * sending the sale again.
+ * failure, which leaves "Codigo: 9999.\n". After a time-out, see "Pairing"
+ * above before sending the sale again.
  *
  * A sale that cannot be compressed, or whose request does not fit a frame
  * (about 1.5 MiB compressed), is not sent: the code is 1, the message is
@@ -303,7 +345,7 @@ SATQELMO_EXPORT char* SATQELMO_API Base64ToAscii(void);
 
 /* A fresh session number, 0 to 33767, different from the last 100 handed
  * out. The numbers come from the same sequence in every process: a host that
- * restarts gets the same numbers again (see "Late replies" above). Lock. */
+ * restarts gets the same numbers again (see "Pairing" above). Lock. */
 SATQELMO_EXPORT int32_t SATQELMO_API GeraNumeroSessao(void);
 
 /* Accepted and ignored: every command keeps its own time limit. Takes no
@@ -321,9 +363,12 @@ SATQELMO_EXPORT void SATQELMO_API ConfiguraTimeout(int32_t valor);
  * (absent, or held by another program) is skipped. A SAT whose reply is an
  * error (a result code that is not a multiple of 1000, such as a wrong
  * activation code) or carries no serial number is neither matched nor
- * listed. A port left open by earlier commands is closed first; on return no
- * port is open and the port named for the next commands is the one matched
- * (GetPortaSAT) or else the last one probed.
+ * listed. When the device tree lists at least one SAT, a port left open by
+ * earlier commands is closed before the first probe; on return no port is
+ * open and the port named for the next commands is the one matched
+ * (GetPortaSAT) or else the last one probed (even one that could not be
+ * opened). When it lists none (or cannot be read), nothing is touched: a port
+ * the host had open stays open, under the name it had.
  *
  * Each call holds the port map's lock, then the commands' lock, for its whole
  * walk: the two calls exclude each other, and a command on another thread

@@ -196,6 +196,9 @@ Falhas na linha (--falha MODO), para qualquer comando:
                          e nada mais é respondido)
   lixo                   --bytes bytes aleatórios (padrão 16) antes do quadro
                          certo, na mesma escrita
+  partido                --bytes bytes do quadro (padrão 20) já, o resto depois
+                         de --atraso MS; a resposta ao pedido seguinte ao
+                         último da falha espera --intervalo MS
 
   --desde N              a falha vale a partir do N-ésimo pedido (padrão 1)
   --ate N                e até o N-ésimo (padrão 0: sem fim)

@@ -9,7 +9,7 @@ namespace satsim {
 
 namespace {
 
-constexpr std::array<std::pair<ModoFalha, std::string_view>, 12> kNomes = {{
+constexpr std::array<std::pair<ModoFalha, std::string_view>, 13> kNomes = {{
     {ModoFalha::nenhuma, "nenhuma"},
     {ModoFalha::silencio, "silencio"},
     {ModoFalha::atraso, "atraso"},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<ModoFalha, std::string_view>, 12> kNomes = {{
     {ModoFalha::metade, "metade"},
     {ModoFalha::desliga, "desliga"},
     {ModoFalha::lixo, "lixo"},
+    {ModoFalha::partido, "partido"},
 }};
 
 size_t OuPadrao(size_t valor, size_t padrao) {
@@ -66,7 +67,10 @@ PlanoEnvio PlanejaEnvio(const ConfiguracaoFalha& falha, int numeroRequisicao,
         {std::chrono::milliseconds(esperaMs), std::move(bytes)});
   };
   if (!FalhaAplica(falha, numeroRequisicao)) {
-    envia(std::move(quadro));
+    const bool depoisDoPartido = falha.modo == ModoFalha::partido &&
+                                 falha.ultima != 0 &&
+                                 numeroRequisicao == falha.ultima + 1;
+    envia(std::move(quadro), depoisDoPartido ? falha.intervaloMs : 0);
     return plano;
   }
   switch (falha.modo) {
@@ -115,6 +119,14 @@ PlanoEnvio PlanejaEnvio(const ConfiguracaoFalha& falha, int numeroRequisicao,
       envia(Inicio(quadro, quadro.size() / 2));
       plano.desliga = true;
       break;
+    case ModoFalha::partido: {
+      const size_t n = std::min(OuPadrao(falha.bytes, 20), quadro.size());
+      envia(Inicio(quadro, n));
+      envia(std::vector<uint8_t>(quadro.begin() + static_cast<ptrdiff_t>(n),
+                                 quadro.end()),
+            falha.atrasoMs);
+      break;
+    }
     case ModoFalha::lixo: {
       std::vector<uint8_t> q(OuPadrao(falha.bytes, 16));
       for (uint8_t& b : q) b = static_cast<uint8_t>(aleatorio() & 0xFF);

@@ -27,6 +27,10 @@ enum class ModoFalha {
   desliga,            // the first half, then the master closes (hang-up)
   lixo,               // `bytes` random bytes (default 16) and the frame, in
                       // one write
+  partido,            // the first `bytes` bytes of the frame (default 20) at
+                      // once, the rest after atrasoMs; the reply to the
+                      // request after the last one it applies to waits
+                      // intervaloMs, so that the rest lands inside its wait
 };
 
 struct ConfiguracaoFalha {

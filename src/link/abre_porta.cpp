@@ -5,7 +5,6 @@
 
 #include "link/estado_porta.h"
 #include "link/localiza_porta.h"
-#include "link/sessoes_atrasadas.h"
 #include "state/log.h"
 #include "state/status_erro.h"
 #include "state/texto.h"
@@ -91,7 +90,6 @@ std::int32_t AbrePortaSerial() {
   EstadoPorta.HandlePorta = PlataformaAbrePorta(EstadoPorta.CaminhoDispositivo);
   if (EstadoPorta.HandlePorta != kSemPorta) {
     EstadoPorta.PortaAberta = 1;
-    AbriuPortaComNome(EstadoPorta.NomePorta);
     ConfiguraPorta(EstadoPorta.HandlePorta);
   }
   return RegistraResultado();

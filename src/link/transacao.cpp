@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "link/buffers_transporte.h"
+#include "link/busca_resposta.h"
 #include "link/estado_porta.h"
+#include "link/pareamento.h"
 #include "link/quadro.h"
-#include "link/resposta_atrasada.h"
-#include "link/sessoes_atrasadas.h"
+#include "link/rastro.h"
 #include "platform/plataforma.h"
 #include "state/buffer_retorno.h"
 #include "state/log.h"
@@ -82,42 +83,6 @@ std::string RequisicaoVisivel(std::size_t l, const Requisicao& r,
   return visivel;
 }
 
-// True when BufferRecepcao holds a whole data frame of which `recebidos`
-// bytes arrived, with a payload that fits it.
-bool QuadroCompleto(std::size_t recebidos) {
-  if (recebidos < kInicioPayloadResposta) return false;
-  std::uint32_t d = LeU32(BuffersTransporte.BufferRecepcao + 9);
-  return d <= kMaximoPayloadResposta && recebidos >= d + kCabecalhoResposta;
-}
-
-// False once the frame can no longer complete within BufferRecepcao.
-bool PodeCompletar(std::size_t recebidos) {
-  if (recebidos >= kTamanhoBufferRecepcao) return false;
-  if (recebidos < kInicioPayloadResposta) return true;
-  return LeU32(BuffersTransporte.BufferRecepcao + 9) <= kMaximoPayloadResposta;
-}
-
-// How many bytes the next read asks for: the header's missing bytes until it
-// has come, then exactly what the frame it declares still lacks, so that the
-// read returns as soon as the frame is complete rather than when the line
-// falls quiet. A frame that cannot fit the buffer is read as it comes, a
-// whole BufferLeitura at a time, until the limit ends it.
-std::uint32_t BytesQueFaltam(std::size_t recebidos) {
-  if (recebidos < kInicioPayloadResposta)
-    return static_cast<std::uint32_t>(kInicioPayloadResposta - recebidos);
-  if (!PodeCompletar(recebidos)) return kTamanhoBufferLeitura;
-  const std::uint32_t d = LeU32(BuffersTransporte.BufferRecepcao + 9);
-  const std::size_t falta = std::size_t{d} + kCabecalhoResposta - recebidos;
-  return static_cast<std::uint32_t>(
-      std::min<std::size_t>(falta, kTamanhoBufferLeitura));
-}
-
-void Rastreia(const char* a, const char* b, const char* c) {
-  PlataformaRastro(a);
-  PlataformaRastro(b);
-  PlataformaRastro(c);
-}
-
 // One read into BufferLeitura of at most `n` bytes; returns the count.
 std::uint32_t Le(PortaSerial porta, std::uint32_t n) {
   const std::uint32_t lidos =
@@ -132,57 +97,28 @@ std::int64_t LimiteInteiroMs(std::int32_t limiteMs) {
   return std::int64_t{limiteMs / 1000} * 1000;
 }
 
-// When the complete frame at the start of BufferRecepcao is the late answer
-// to an earlier request, takes it out (the bytes behind it become the start
-// of the next frame) and returns true.
-bool DescartaRespostaAtrasada(std::size_t& recebidos, const char* comando) {
-  std::uint8_t* recepcao = BuffersTransporte.BufferRecepcao;
-  if (recepcao[0] != kControleDados) return false;
-  const std::uint32_t d = LeU32(recepcao + 9);
-  const std::string_view texto(
-      reinterpret_cast<const char*>(recepcao + kInicioPayloadResposta), d);
-  std::int32_t sessao = 0;
-  if (!RespostaAtrasada(texto, comando, &sessao)) return false;
-
-  char aviso[64];
-  std::snprintf(aviso, sizeof aviso, "Late reply of session %06d discarded\r\n",
-                sessao);
-  GravaLog(aviso);
-  std::snprintf(aviso, sizeof aviso, "%06d", sessao);
-  Rastreia("late <- ", aviso, "\n");
-  const std::size_t quadro = std::size_t{d} + kCabecalhoResposta;
-  std::memmove(recepcao, recepcao + quadro, recebidos - quadro);
-  recebidos -= quadro;
-  std::memset(recepcao + recebidos, 0, quadro);
-  return true;
-}
-
-// Reads until a frame is complete or the limit has passed after an empty
-// read, both counted from `inicio`, the moment of the write. While bytes
-// keep arriving the wait goes on past the limit, but not past twice the
-// limit, and not at all once the frame cannot fit the buffer. A late answer
-// to an earlier request is discarded on the way.
+// Reads until the search accepts a frame, or the limit has passed after an
+// empty read, both counted from `inicio`, the moment of the write. While
+// bytes keep arriving the wait goes on past the limit, but only while a frame
+// the search would accept may still complete, and not past twice the limit.
 std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs,
-                           std::int64_t inicio, const char* comando) {
+                           std::int64_t inicio, BuscaResposta& busca) {
   const std::int64_t limite = LimiteInteiroMs(limiteMs);
   std::uint8_t* recepcao = BuffersTransporte.BufferRecepcao;
   std::size_t recebidos = 0;
   std::uint32_t ultima = 0;
   std::int64_t agora = PlataformaRelogioMs();
   for (;;) {
-    std::int64_t passado = agora - inicio;
+    if (AvancaBusca(busca, recebidos)) break;
+    const std::int64_t passado = agora - inicio;
     if (passado >= limite &&
-        (ultima == 0 || !PodeCompletar(recebidos) || passado >= 2 * limite))
+        (ultima == 0 || !PodeAceitarAinda(busca) || passado >= 2 * limite))
       break;
-    if (QuadroCompleto(recebidos)) {
-      if (!DescartaRespostaAtrasada(recebidos, comando)) break;
-      continue;
-    }
     // A device that went away sends nothing more: the exchange ends now, as
     // a time-out, instead of waiting out the limit.
     if (ultima == 0 && PlataformaPortaPerdida(porta)) break;
-    ultima = Le(porta, BytesQueFaltam(recebidos));
-    std::size_t cabe =
+    ultima = Le(porta, BytesParaLer(busca));
+    const std::size_t cabe =
         std::min<std::size_t>(ultima, kTamanhoBufferRecepcao - recebidos);
     std::memcpy(recepcao + recebidos, BuffersTransporte.BufferLeitura, cabe);
     recebidos += cabe;
@@ -192,26 +128,37 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs,
   return recebidos;
 }
 
-// Discards what the device sent before the request, up to an empty read, for
-// at most the exchange's limit (and at least one read, and a second).
-void DescartaPendente(PortaSerial porta, std::int32_t limiteMs) {
+// Takes what the device sent before the request and has already arrived,
+// without waiting for more, until nothing is left (for at most the
+// exchange's limit, and a second, against a device that never stops). False
+// when the port could not read so; it is then to be closed.
+bool DescartaPendente(PortaSerial porta, std::int32_t limiteMs) {
   const std::int64_t limite =
       std::max<std::int64_t>(LimiteInteiroMs(limiteMs), 1000);
   const std::int64_t inicio = PlataformaRelogioMs();
-  while (Le(porta, kTamanhoBufferLeitura) != 0 &&
-         PlataformaRelogioMs() - inicio < limite) {
+  for (;;) {
+    std::uint32_t lidos = 0;
+    if (!PlataformaLeDisponivel(porta, BuffersTransporte.BufferLeitura,
+                                kTamanhoBufferLeitura, &lidos))
+      return false;
+    Alarga(EscritaTransporte.leitura, lidos);
+    if (lidos == 0 || PlataformaRelogioMs() - inicio >= limite) return true;
   }
 }
 
+enum class Escrita { escrito, falhou, semLeituraImediata };
+
 // Discards stale input, flushes, drains what the device sent before the
-// request, and writes the frame in BufferQuadro; true when written.
-bool EscreveQuadro(PortaSerial porta, std::uint32_t tamanho,
-                   std::int32_t limiteMs) {
+// request, and writes the frame in BufferQuadro.
+Escrita EscreveQuadro(PortaSerial porta, std::uint32_t tamanho,
+                      std::int32_t limiteMs) {
   if (!PlataformaDescartaEntrada(porta)) GravaLog("PurgeComm Error");
   if (!PlataformaEsvaziaSaida(porta, limiteMs))
     GravaLog("FlushFileBuffers Error");
-  DescartaPendente(porta, limiteMs);
-  return PlataformaEscreve(porta, BuffersTransporte.BufferQuadro, tamanho);
+  if (!DescartaPendente(porta, limiteMs)) return Escrita::semLeituraImediata;
+  return PlataformaEscreve(porta, BuffersTransporte.BufferQuadro, tamanho)
+             ? Escrita::escrito
+             : Escrita::falhou;
 }
 
 // Clears the reply buffer: BufferRetorno over what was written into it, any
@@ -242,6 +189,31 @@ void EncerraComFalha(std::int32_t sessao, char* resposta, bool registrada) {
   EscreveRespostaErro(sessao, resposta);
 }
 
+// Logs the bytes that came before the accepted frame, or all that came when
+// none was accepted, besides the frames discarded (logged one by one).
+void RegistraPulados(const BuscaResposta& busca, std::size_t recebidos) {
+  const std::size_t antes = busca.aceito ? *busca.aceito : recebidos;
+  if (antes == 0) return;
+  char linha[128];
+  std::snprintf(linha, sizeof linha,
+                "%lu bytes skipped %s (%lu in %lu discarded frames)\r\n",
+                static_cast<unsigned long>(antes),
+                busca.aceito ? "before the reply" : "without a reply",
+                static_cast<unsigned long>(busca.bytesDescartados),
+                static_cast<unsigned long>(busca.descartados));
+  GravaLog(linha);
+}
+
+// Moves the accepted frame at `inicio` to the start of BufferRecepcao, where
+// the frame parser reads it; returns its length.
+std::size_t TrazAoInicio(std::size_t inicio) {
+  std::uint8_t* recepcao = BuffersTransporte.BufferRecepcao;
+  const std::size_t tamanho =
+      std::size_t{LeU32(recepcao + inicio + 9)} + kCabecalhoResposta;
+  if (inicio > 0) std::memmove(recepcao, recepcao + inicio, tamanho);
+  return tamanho;
+}
+
 // The payload goes straight into the cleared reply buffer: it holds at most
 // kMaximoPayloadResposta bytes, so the reply text always keeps its
 // terminator.
@@ -254,9 +226,8 @@ std::int32_t ExtraiResposta(std::size_t recebidos, char* resposta) {
   InterpretaQuadro(registro, recebidos);
   const std::size_t n = registro.tamanhoResposta;
   MarcaEscritaRetorno(resposta + n);
-  Rastreia("ret <- ", resposta, "\n");
-  PlataformaRastro(std::string(79, '-').c_str());
-  PlataformaRastro("\n");
+  RastreiaLinha("ret <- ", resposta);
+  RastreiaLinha(std::string(79, '-'), "");
   return static_cast<std::int32_t>(n);
 }
 
@@ -286,7 +257,7 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   std::memcpy(BuffersTransporte.CopiaRequisicao,
               BuffersTransporte.BufferRequisicao, l);
   Alarga(EscritaTransporte.copia, l);
-  Rastreia("req -> ", visivel.c_str(), "\n");
+  RastreiaLinha("req -> ", visivel);
 
   RegistroQuadro registro{};
   registro.sequencia = EstadoPorta.SequenciaQuadro++;
@@ -295,9 +266,9 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   const std::int32_t tamanhoQuadro = MontaQuadro(registro);
 
   PortaSerial porta = EstadoPorta.HandlePorta;
-  bool escrito =
+  Escrita escrita =
       EscreveQuadro(porta, static_cast<std::uint32_t>(tamanhoQuadro), limiteMs);
-  if (!escrito && PlataformaPortaPerdida(porta)) {
+  if (escrita == Escrita::falhou && PlataformaPortaPerdida(porta)) {
     // The device went away and may be back (a replug, a power cycle) while
     // the port stayed open. Nothing reached it through the old handle, so
     // the port is opened again under the same name, once, and the frame
@@ -305,21 +276,25 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
     FechaPorta();
     if (AbrePortaSerial() != 0) {
       porta = EstadoPorta.HandlePorta;
-      escrito = EscreveQuadro(porta, static_cast<std::uint32_t>(tamanhoQuadro),
+      escrita = EscreveQuadro(porta, static_cast<std::uint32_t>(tamanhoQuadro),
                               limiteMs);
     }
   }
-  if (!escrito) {
+  if (escrita == Escrita::semLeituraImediata) {
+    // Nothing was written: the port that cannot be drained is closed.
+    GravaLog("Drain Error\r\n");
+    EncerraComFalha(sessao, resposta, false);
+    return 0;
+  }
+  if (escrita != Escrita::escrito) {
     GravaLog("WriteFile Failed!\r\n");
     DefineStatus(kCodigoFalhaEscrita, kMensagemFalhaPorta);
     EncerraComFalha(sessao, resposta, true);
     return 0;
   }
 
-  // The limit runs from the write; from now on an answer of this session is
-  // this request's own.
+  // The limit runs from the write.
   const std::int64_t escritoEm = PlataformaRelogioMs();
-  RetiraSessaoAtrasada(sessao);
 
   std::uint32_t modem = 0;
   if (!PlataformaEstadoModem(porta, &modem))
@@ -327,20 +302,22 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   if (modem & kModemCts) PlataformaRastro("CTS_ON\r\n");
   if (modem & kModemDsr) PlataformaRastro("DSR_ON\r\n");
 
+  BuscaResposta busca = IniciaBusca(
+      RegraDoComando(comando, sessao, req.modoContagem ? nullptr : req.dados));
   const std::size_t recebidos =
-      RecebeResposta(porta, limiteMs, escritoEm, comando);
-  // Only a whole frame is a response: a part of one is a time-out. The
-  // device got the request, so its answer may still come, late.
-  if (!QuadroCompleto(recebidos) ||
-      LeU32(BuffersTransporte.BufferRecepcao + 9) == 0) {
-    AnotaSessaoAtrasada(sessao);
+      RecebeResposta(porta, limiteMs, escritoEm, busca);
+  RegistraPulados(busca, recebidos);
+  // Only a whole frame is a response: a part of one is a time-out.
+  const std::size_t tamanho =
+      busca.aceito ? TrazAoInicio(*busca.aceito) : std::size_t{0};
+  if (tamanho == 0 || LeU32(BuffersTransporte.BufferRecepcao + 9) == 0) {
     DefineStatus(kCodigoTempoEsgotado, kMensagemTempoEsgotado);
     GravaLog("Request timed out!\r\n");
     EncerraComFalha(sessao, resposta, true);
     return 0;
   }
 
-  const std::int32_t copiados = ExtraiResposta(recebidos, resposta);
+  const std::int32_t copiados = ExtraiResposta(tamanho, resposta);
   if (resposta[0] == '\0') {
     EncerraComFalha(sessao, resposta, false);
     return 0;

@@ -87,6 +87,12 @@ bool PlataformaConfiguraTempos(PortaSerial porta, const TemposPorta& tempos);
 // when nothing came or the read failed.
 std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n);
 
+// Reads up to `n` bytes that have already arrived, without waiting for more.
+// False when the port could not be switched to (or back from) the immediate
+// read (Windows: its time-outs), in which case the port is to be closed.
+bool PlataformaLeDisponivel(PortaSerial porta, void* destino, std::uint32_t n,
+                            std::uint32_t* lidos);
+
 // Writes `n` bytes, under the port's write time-outs: the whole write may
 // take n times the write multiplier plus the write constant, and the device
 // may take no byte for as long as the write constant (on Windows: for as
@@ -137,7 +143,8 @@ void PlataformaSaiTrava(Trava trava);
 
 std::uint32_t PlataformaIdProcesso();
 
-// One piece of trace text on the platform's debugger-output channel.
+// One whole trace line on the platform's debugger-output channel, in one
+// write. On POSIX a closed standard error raises no SIGPIPE in the process.
 void PlataformaRastro(const char* texto);
 
 // A zero-filled block that the host owns and releases with the platform's

@@ -1,10 +1,8 @@
 // What the exchange targets share: the library loaded once over the scripted
-// platform, and for each input a fresh script with COM3 named and no session
-// waiting for a late answer.
+// platform, and for each input a fresh script with COM3 named.
 #pragma once
 
 #include "link/estado_porta.h"
-#include "link/sessoes_atrasadas.h"
 #include "plataforma_roteirizada.h"
 #include "satqelmo.h"
 
@@ -13,6 +11,5 @@ inline void PreparaTroca() {
   (void)carregada;
   ReiniciaRoteiro();
   EstadoPorta = RegistroEstadoPorta{};
-  SessoesAtrasadas = {};
   AbreSerialSAT(3, 0, 0, 0, 0);
 }

@@ -34,7 +34,7 @@ void Ambiente::SetUp() {
   setenv("SATQELMO_DEV_DIR", dev_.c_str(), 1);
   anterior_ = std::filesystem::current_path().string();
   std::filesystem::current_path(diretorio_);
-  ASSERT_TRUE(lib_.Carrega(diretorio_));
+  ASSERT_TRUE(lib_.Carrega(diretorio_, InstanciaDaBiblioteca()));
 }
 
 void Ambiente::TearDown() {

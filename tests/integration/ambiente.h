@@ -23,6 +23,12 @@ class Ambiente : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Which instance of the library the test loads: the process's shared one,
+  // or one of its own for a test of what a fresh load does.
+  virtual Biblioteca::Instancia InstanciaDaBiblioteca() const {
+    return Biblioteca::Instancia::compartilhada;
+  }
+
   // Starts a SAT whose pty is linked as DEV_DIR/<nome>.
   satsim::Simulador& Inicia(const std::string& nome,
                             satsim::ConfiguracaoSimulador c = {});

@@ -14,6 +14,10 @@ namespace {
 
 class ArvoreSatsim : public Ambiente {
  protected:
+  // No port named yet: the automatic search runs.
+  Biblioteca::Instancia InstanciaDaBiblioteca() const override {
+    return Biblioteca::Instancia::propria;
+  }
   void SetUp() override {
     Ambiente::SetUp();
     raiz_ = diretorio_ + "/arvore";

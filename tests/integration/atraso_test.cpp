@@ -104,7 +104,8 @@ TEST_P(AtrasoTeste, RespostaAtrasadaNaoEADoComandoSeguinte) {
   const std::string consulta = lib_.ConsultarSAT(207);
   EXPECT_EQ(lib_.Codigo(), 0);
   EXPECT_EQ(consulta, "000207|08000|SAT em Opera\xe7\xe3o|0000|");
-  EXPECT_NE(LeArquivo("log.txt").find("Late reply of session 000205 discarded"),
+  EXPECT_NE(LeArquivo("log.txt").find(
+                "Reply of session 000205 discarded: the request is 000206"),
             std::string::npos);
 }
 

@@ -17,21 +17,30 @@ bool Busca(void* modulo, F& destino, const char* nome) {
 
 }  // namespace
 
-bool Biblioteca::Carrega(const std::string& diretorio) {
-  const std::string copia = diretorio + "/libsatqelmo.so";
-  std::error_code erro;
-  std::filesystem::copy_file(SATQELMO_SO, copia,
-                             std::filesystem::copy_options::overwrite_existing,
-                             erro);
-  if (erro) {
-    ADD_FAILURE() << "cannot copy " << SATQELMO_SO << ": " << erro.message();
-    return false;
+bool Biblioteca::Carrega(const std::string& diretorio, Instancia instancia) {
+  std::string caminho = SATQELMO_SO;
+  if (instancia == Instancia::propria) {
+    caminho = diretorio + "/libsatqelmo.so";
+    std::error_code erro;
+    std::filesystem::copy_file(
+        SATQELMO_SO, caminho, std::filesystem::copy_options::overwrite_existing,
+        erro);
+    if (erro) {
+      ADD_FAILURE() << "cannot copy " << SATQELMO_SO << ": " << erro.message();
+      return false;
+    }
   }
-  modulo = dlopen(copia.c_str(), RTLD_NOW | RTLD_LOCAL);
+  modulo = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (modulo == nullptr) {
     ADD_FAILURE() << dlerror();
     return false;
   }
+  if (!Busca(modulo, CloseSerial, "CloseSerial") ||
+      !Busca(modulo, ArquivoLog, "ArquivoLog"))
+    return false;
+  // What an earlier test of this process left.
+  CloseSerial();
+  ArquivoLog("");
   return Busca(modulo, AbreSerialSAT, "AbreSerialSAT") &&
          Busca(modulo, CloseSerial, "CloseSerial") &&
          Busca(modulo, CodigoErro, "CodigoErro") &&
@@ -67,7 +76,10 @@ bool Biblioteca::BuscaComandos() {
 }
 
 void Biblioteca::Descarrega() {
-  if (modulo != nullptr) dlclose(modulo);
+  if (modulo == nullptr) return;
+  CloseSerial();
+  ArquivoLog("");
+  dlclose(modulo);
   modulo = nullptr;
 }
 

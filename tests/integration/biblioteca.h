@@ -38,13 +38,18 @@ struct Biblioteca {
 
   void* modulo = nullptr;
 
-  // Loads a private copy of the library the build made, from `diretorio`, so
-  // that each test starts from the state of a fresh load whatever ran before
-  // it in this process. False (with a test failure) when it cannot.
-  bool Carrega(const std::string& diretorio);
+  // Loads the library the build made. It stays in the process once loaded,
+  // so every test of the process shares one instance: the port is closed and
+  // the log switched off for each test. A test that needs the state of a
+  // fresh load (no port named yet) asks for a private copy from
+  // `diretorio`, an instance of its own. False (with a test failure) when it
+  // cannot.
+  enum class Instancia { compartilhada, propria };
+  bool Carrega(const std::string& diretorio,
+               Instancia instancia = Instancia::compartilhada);
   // Fetches the administration and test commands.
   bool BuscaComandos();
-  // Unloads it: the library's unload steps run.
+  // Closes the port and unloads it, which leaves it in the process.
   void Descarrega();
 
   // The error record's code and message, through CodigoErro.

@@ -9,6 +9,10 @@ namespace {
 
 class BuscaTeste : public Ambiente {
  protected:
+  // No port named yet: the automatic search runs.
+  Biblioteca::Instancia InstanciaDaBiblioteca() const override {
+    return Biblioteca::Instancia::propria;
+  }
   void SetUp() override {
     Ambiente::SetUp();
     sysfs_.Ativa();

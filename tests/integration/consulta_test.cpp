@@ -1,5 +1,6 @@
 // The query exchange through the real library, the termios layer and a
 // simulated SAT on a pty.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -196,17 +197,52 @@ TEST_F(ConsultaTeste, FifoSemLeitorComoLogNaoPrendeOComando) {
   EXPECT_EQ(lib_.Codigo(), 0);
 }
 
-TEST_F(ConsultaTeste, DescarregarComAPortaAbertaAFecha) {
+// Once loaded the library stays: an unload neither closes the port nor
+// loses the state, and a later load gets the same instance.
+TEST_F(ConsultaTeste, DescarregarNaoFechaAPortaENemTiraABiblioteca) {
   Inicia("COM3");
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
   lib_.ConsultarSAT(1);
-  // Our own exclusive open fails while the library holds the port.
   int fd = open((dev_ + "/COM3").c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0);
   EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
-  lib_.Descarrega();
+  char* const reply = lib_.ConsultarSAT(2);
+  dlclose(lib_.modulo);
+  lib_.modulo = nullptr;
+  // Still held, still mapped: the reply buffer reads as before.
+  EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(std::string(reply).substr(0, 13), "000002|08000|");
+
+  Biblioteca outra;
+  ASSERT_TRUE(outra.Carrega(diretorio_));
+  // Carrega closes the port for the test: the same instance, so the port
+  // the earlier load held is released by it.
   EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(outra.ConsultarSAT, lib_.ConsultarSAT);
   close(fd);
+  EXPECT_EQ(std::string(outra.ConsultarSAT(3)).substr(0, 13), "000003|08000|");
+  lib_ = outra;
+}
+
+// A host thread is inside a command of 1.5 s when another unloads the
+// library: the command ends normally and the host lives.
+TEST_F(ConsultaTeste, DescarregarDuranteUmComandoNaoDerrubaOHospede) {
+  satsim::ConfiguracaoSimulador c;
+  c.falha.modo = satsim::ModoFalha::atraso;
+  c.falha.atrasoMs = 1500;
+  Inicia("COM3", std::move(c));
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  void* segunda = dlopen(SATQELMO_SO, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(segunda, nullptr);
+  std::string resposta;
+  std::thread fio([&] { resposta = lib_.ConsultarSAT(1); });
+  std::this_thread::sleep_for(500ms);
+  dlclose(segunda);
+  dlclose(lib_.modulo);
+  fio.join();
+  EXPECT_EQ(resposta.substr(0, 13), "000001|08000|");
+  EXPECT_EQ(lib_.Codigo(), 0);
+  ASSERT_TRUE(lib_.Carrega(diretorio_));
 }
 
 TEST_F(ConsultaTeste, CloseSerialLiberaAPorta) {

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"comprimento_enorme", ModoFalha::comprimentoEnorme, 32768},
         CasoFalha{"metade", ModoFalha::metade, 32768},
         CasoFalha{"desliga", ModoFalha::desliga, 32768},
-        CasoFalha{"lixo_antes", ModoFalha::lixo, -1}),
+        CasoFalha{"lixo_antes", ModoFalha::lixo, 0}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(Ambiente, QuadroDeControleLongoDaRespostaVazia) {

@@ -72,4 +72,36 @@ TEST_F(HostC, SaidaPadraoFechadaNaoMataOHostNaBusca) {
   EXPECT_EQ(texto, "000001|08000|SAT em Opera\xe7\xe3o|0000|\n0\n");
 }
 
+TEST_F(HostC, RastroComErroPadraoFechadoNaoMataOHost) {
+  // The trace on, its standard error a pipe whose reading end is closed.
+  Inicia("COM3");
+  int saida[2], erro[2];
+  ASSERT_EQ(pipe(saida), 0);
+  ASSERT_EQ(pipe(erro), 0);
+  close(erro[0]);
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    setenv("SATQELMO_TRACE", "1", 1);
+    dup2(saida[1], STDOUT_FILENO);
+    dup2(erro[1], STDERR_FILENO);
+    execl(SATQELMO_HOST_C, SATQELMO_HOST_C, SATQELMO_SO,
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(saida[1]);
+  close(erro[1]);
+  std::string texto;
+  char bloco[512];
+  ssize_t n;
+  while ((n = read(saida[0], bloco, sizeof bloco)) > 0) texto.append(bloco, n);
+  close(saida[0]);
+  int estado = 0;
+  ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+  ASSERT_TRUE(WIFEXITED(estado)) << "signal " << WTERMSIG(estado);
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(texto, "000001|08000|SAT em Opera\xe7\xe3o|0000|\n0\n");
+}
+
 }  // namespace

@@ -81,6 +81,10 @@ class PortaPresa {
 
 class MapaPortas : public Ambiente {
  protected:
+  // No port named yet: the automatic search runs.
+  Biblioteca::Instancia InstanciaDaBiblioteca() const override {
+    return Biblioteca::Instancia::propria;
+  }
   void SetUp() override {
     Ambiente::SetUp();
     sysfs_.Ativa();

@@ -103,6 +103,14 @@ arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim \
 lintian --fail-on error "${debs[@]}" >"$trabalho/lintian.txt" 2>&1 ||
   { cat "$trabalho/lintian.txt" >&2; falha "lintian"; }
 cat "$trabalho/lintian.txt"
+# The hardening Debian's tools expect, which lintian reports only as
+# information: fortified calls, full RELRO and immediate binding.
+lintian -I --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro \
+  "${debs[@]}" >"$trabalho/endurecimento.txt" 2>&1 || true
+if grep -q 'hardening-no-' "$trabalho/endurecimento.txt"; then
+  cat "$trabalho/endurecimento.txt" >&2
+  falha "lintian: binarios sem o endurecimento"
+fi
 
 # A private dpkg root whose database holds this machine's records of the
 # packages ours depend on, so that dpkg checks the dependencies for real,

@@ -46,6 +46,13 @@ TEST(CodigoSaida, TheFamilysSuccessCodeTheTransportAndTheDevice) {
       {"venda", 1, "000007|9999|Erro ao tentar abrir a porta", 1,
        kSaidaTransporte},
       {"logs", 0, "000007|9999|x", 32769, kSaidaTransporte},
+      // A sale or cancellation written and not answered in time may have
+      // been made: in doubt. Their other transport failures sent nothing.
+      {"venda", 1, "000007|9999|Timeout", 32768, kSaidaEmDuvida},
+      {"cancelar", 2, "000007|9999|Timeout", 32768, kSaidaEmDuvida},
+      {"venda", 1, "000007|9999|Erro", 32769, kSaidaTransporte},
+      {"cancelar", 2, "000007|9999|Erro", 1, kSaidaTransporte},
+      {"ultima-sessao", 0, "000007|9999|Timeout", 32768, kSaidaTransporte},
       {"consultar", 0, "1|08000|x|0000|", 1, kSaidaTransporte},
       // A stored reply: its own code, whatever its family, ending in 000.
       {"sessao", 1, "1|06000|0000|Emitido|0000||QQ==|t|c|1||s", 0,
@@ -68,8 +75,9 @@ TEST(CodigoSaida, TheFamilysSuccessCodeTheTransportAndTheDevice) {
 }
 
 TEST(CodigoSaida, CodesAreDistinct) {
-  const int codigos[] = {kSaidaSucesso, kSaidaDispositivo, kSaidaUso,
-                         kSaidaTransporte, kSaidaLocal};
+  const int codigos[] = {kSaidaSucesso,    kSaidaDispositivo, kSaidaUso,
+                         kSaidaTransporte, kSaidaLocal,       kSaidaNaoGravado,
+                         kSaidaEmDuvida};
   for (std::size_t i = 0; i < std::size(codigos); ++i)
     for (std::size_t j = i + 1; j < std::size(codigos); ++j)
       EXPECT_NE(codigos[i], codigos[j]);

@@ -130,19 +130,17 @@ TEST_F(Programa, SimVendaWritesTheAuthorisedCfe) {
 }
 
 TEST_F(Programa, SoldButTheFileNotWrittenKeepsTheDocumentAndSaysSo) {
-  // /dev/full opens, and refuses the bytes: the check before the sale
-  // passes, the write after it fails.
+  // A regular file (as the check before the sale requires) that opens for
+  // writing and refuses the bytes: the process's OOM score takes numbers
+  // only.
+  const std::string alvo = "/proc/self/oom_score_adj";
   DiretorioTeste resgate;
-  const Execucao r =
-      ExecutaSatctl({"--sim", "venda", "venda.xml", "-o", "/dev/full"},
-                    d_.Caminho(), {}, resgate.Caminho());
+  const Execucao r = ExecutaSatctl({"--sim", "venda", "venda.xml", "-o", alvo},
+                                   d_.Caminho(), {}, resgate.Caminho());
   EXPECT_EQ(r.saida, kSaidaNaoGravado) << r.err;
   // The reply whole on standard output, the document in a file of its own.
   EXPECT_EQ(Valor(r.out, "EEEEE"), "06000") << r.out;
-  EXPECT_NE(r.err.find("/dev/full: não há espaço no dispositivo"),
-            std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("o documento NÃO foi gravado em /dev/full; está em " +
+  EXPECT_NE(r.err.find("o documento NÃO foi gravado em " + alvo + "; está em " +
                        resgate.Caminho() + "/satctl-"),
             std::string::npos)
       << r.err;
@@ -183,6 +181,62 @@ TEST_F(Programa, OutputPathsCheckedBeforeAnythingIsSent) {
   // Nothing reached the SAT: it has no fiscal session.
   const Execucao ultima = Roda({"--porta", "5", "ultima-sessao"}, ambiente);
   EXPECT_EQ(Valor(ultima.out, "EEEEE"), "19003") << ultima.out;
+}
+
+TEST_F(Programa, OnlyRegularFilesAreWrittenAndADanglingLinkIsLeftAlone) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM5");
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  const std::vector<std::pair<std::string, std::string>> ambiente = {
+      {"SATQELMO_DEV_DIR", d_.Dentro("dev")}, {"SATQELMO_CODIGO", "12345678"}};
+  ASSERT_EQ(mkfifo(d_.Dentro("fila").c_str(), 0600), 0);
+  // A FIFO nobody reads would block the write after the sale was made; a
+  // device takes the bytes away: both refused before anything is sent.
+  const std::vector<std::string> recusados[] = {
+      {"-o", "fila"}, {"--log", "fila"}, {"--log", "/dev/full"}};
+  for (const auto& opcao : recusados) {
+    std::vector<std::string> args = {"--porta", "5", "venda", "venda.xml"};
+    args.insert(args.end(), opcao.begin(), opcao.end());
+    const Execucao r = Roda(args, ambiente);
+    EXPECT_EQ(r.saida, kSaidaLocal) << opcao[1];
+    EXPECT_NE(r.err.find(opcao[1] + ": não é um arquivo comum"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const Execucao ultima = Roda({"--porta", "5", "ultima-sessao"}, ambiente);
+  EXPECT_EQ(Valor(ultima.out, "EEEEE"), "19003") << ultima.out;
+
+  // A link to a file not there yet: the check creates nothing and keeps the
+  // link; the sale then writes through it.
+  ASSERT_EQ(symlink("recibo-real.xml", d_.Dentro("recibo.xml").c_str()), 0);
+  const Execucao r = Roda(
+      {"--porta", "5", "venda", "venda.xml", "-o", "recibo.xml"}, ambiente);
+  EXPECT_EQ(r.saida, kSaidaSucesso) << r.err;
+  struct stat estado;
+  ASSERT_EQ(lstat(d_.Dentro("recibo.xml").c_str(), &estado), 0);
+  EXPECT_TRUE(S_ISLNK(estado.st_mode));
+  EXPECT_NE(d_.Le("recibo-real.xml").find("<CFe"), std::string::npos);
+}
+
+TEST_F(Programa, SaleWithoutAReplyInTimeIsInDoubt) {
+  ASSERT_EQ(mkdir(d_.Dentro("dev").c_str(), 0700), 0);
+  satsim::ConfiguracaoSimulador c;
+  c.link = d_.Dentro("dev/COM5");
+  c.falha.modo = satsim::ModoFalha::silencio;
+  std::string erro;
+  const auto sim = satsim::Simulador::Inicia(c, &erro);
+  ASSERT_NE(sim, nullptr) << erro;
+  const Execucao r = Roda({"--porta", "5", "venda", "venda.xml"},
+                          {{"SATQELMO_DEV_DIR", d_.Dentro("dev")},
+                           {"SATQELMO_CODIGO", "12345678"}});
+  EXPECT_EQ(r.saida, kSaidaEmDuvida);
+  EXPECT_NE(r.err.find("a venda pode ter sido feita"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("satctl ultima-sessao"), std::string::npos);
 }
 
 TEST_F(Programa, SaleAndCancellationFromTheExamples) {

@@ -133,6 +133,25 @@ TEST(PlanoEnvio, LixoAntesDoQuadroNaMesmaEscrita) {
   EXPECT_EQ(Bytes(q.begin() + 16, q.end()), kQuadro);
 }
 
+TEST(PlanoEnvio, PartidoOInicioJaORestoDepoisEOSeguinteEspera) {
+  ConfiguracaoFalha f = Modo(ModoFalha::partido);
+  f.primeira = f.ultima = 1;
+  f.atrasoMs = 2300;
+  f.intervaloMs = 300;
+  const PlanoEnvio p = Planeja(f);
+  ASSERT_EQ(p.passos.size(), 2u);
+  EXPECT_EQ(p.passos[0].espera.count(), 0);
+  EXPECT_EQ(p.passos[0].bytes, Bytes(kQuadro.begin(), kQuadro.begin() + 20));
+  EXPECT_EQ(p.passos[1].espera.count(), 2300);
+  EXPECT_EQ(p.passos[1].bytes, Bytes(kQuadro.begin() + 20, kQuadro.end()));
+  // The next request's whole reply, after the interval; the one after that
+  // at once.
+  const PlanoEnvio seguinte = Planeja(f, 2);
+  ASSERT_EQ(seguinte.passos.size(), 1u);
+  EXPECT_EQ(seguinte.passos[0].espera.count(), 300);
+  EXPECT_EQ(Planeja(f, 3).passos.at(0).espera.count(), 0);
+}
+
 struct CasoAlcance {
   int primeira;
   int ultima;

@@ -142,7 +142,7 @@ TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
   EXPECT_NE(ajuda.find("--grava ARQUIVO"), std::string::npos);
   for (const char* m :
        {"nenhuma", "silencio", "atraso", "gotejamento", "controle", "checksum",
-        "curto", "zero", "enorme", "metade", "desliga", "lixo"}) {
+        "curto", "zero", "enorme", "metade", "desliga", "lixo", "partido"}) {
     ModoFalha modo;
     EXPECT_TRUE(LeModoFalha(m, &modo)) << m;
     EXPECT_NE(ajuda.find("  " + std::string(m) + " "), std::string::npos) << m;

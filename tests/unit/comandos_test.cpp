@@ -188,7 +188,7 @@ TEST_F(ComandosTeste, RequisicaoGrandeDemaisRecusadaAntesDeMontada) {
     SCOPED_TRACE(c.nome);
     std::string texto(kMaximoPayloadRequisicao - c.resto.size(), 't');
     // The largest request that fits goes out whole.
-    Responde("000001|10000|ok|");
+    Responde(c.resto.substr(0, 6) + "|10000|ok|");
     c.chamada(texto.c_str());
     ASSERT_EQ(Requisicao().size(), kMaximoPayloadRequisicao);
     EXPECT_EQ(StatusErro.codigo, kCodigoSucesso);

@@ -417,6 +417,26 @@ TEST_F(MapaTeste, PortaDeixadaAbertaEFechadaAntes) {
   EsperaPortaFechada();
 }
 
+TEST_F(MapaTeste, SemSATNaArvoreAPortaAbertaFicaAberta) {
+  // The tree lists no SAT (or cannot be read): the port the host had open
+  // stays open under its name, and the next command uses it.
+  Anexa({});
+  r().portasExistentes.insert(Caminho("COM9"));
+  Responde("000001|08000|SAT em opera\xe7\xe3o|0000||");
+  ConsultarSAT(1);
+  ASSERT_EQ(EstadoPorta.PortaAberta, 1);
+  const PortaSerial aberta = EstadoPorta.HandlePorta;
+  for (bool listaFalha : {false, true}) {
+    SCOPED_TRACE(listaFalha);
+    r().listaPortasFalha = listaFalha;
+    EXPECT_EQ(Mapa("12345678"), nullptr);
+    EXPECT_EQ(Porta("111", 2, "12345678"), nullptr);
+    EXPECT_EQ(EstadoPorta.PortaAberta, 1);
+    EXPECT_EQ(EstadoPorta.HandlePorta, aberta);
+    EXPECT_STREQ(EstadoPorta.NomePorta, "COM9");
+  }
+}
+
 TEST_F(MapaTeste, ComparacaoExata) {
   Anexa({Sat("COM3", "Abc0012")});
   for (const char* procurado : {"abc0012", "ABC0012", "Abc012", "0Abc0012",

@@ -109,7 +109,17 @@ class MatrizFalhasTeste : public NucleoTeste {
 
   // Runs `e` once; returns the count of platform calls it made.
   int Executa(const Exportacao& e) {
-    if (!e.resposta.empty()) Responde(e.resposta);
+    r().aoEscrever = nullptr;
+    if (e.respostaDoComando && !e.resposta.empty()) {
+      Responde(e.resposta);
+    } else if (!e.resposta.empty()) {
+      // The port map draws its own session numbers: the device answers
+      // under the session of the request it got.
+      const std::string resto = e.resposta.substr(6);
+      r().aoEscrever = [this, resto](const std::string& quadro) {
+        r().leituras.push_back(QuadroDados(quadro.substr(8, 6) + resto));
+      };
+    }
     e.chamada();
     return r().chamadasContadas;
   }

@@ -15,7 +15,6 @@
 #include "encoding/base64.h"
 #include "link/buffers_transporte.h"
 #include "link/estado_porta.h"
-#include "link/sessoes_atrasadas.h"
 #include "satqelmo.h"
 #include "state/buffer_retorno.h"
 #include "state/log.h"
@@ -198,7 +197,6 @@ void NucleoTeste::SetUp() {
   std::memset(NomeArquivoLog, 0, kTamanhoNomeArquivoLog);
   LimpaBufferDecodificado();
   ReiniciaHistoricoSessoes();
-  SessoesAtrasadas = {};
   CarregaBiblioteca();
   // The tests look at the calls of what they run, not of the load.
   r().chamadas.clear();

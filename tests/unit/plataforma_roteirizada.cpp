@@ -101,6 +101,34 @@ std::uint32_t PlataformaLe(PortaSerial p, void* destino, std::uint32_t n) {
   return static_cast<std::uint32_t>(pedaco.size());
 }
 
+bool PlataformaLeDisponivel(PortaSerial p, void* destino, std::uint32_t n,
+                            std::uint32_t* lidos) {
+  Roteiro& r = roteiro;
+  *lidos = 0;
+  if (Falha("leDisponivel")) return false;
+  std::string pedaco;
+  if (Aberta(p)) {
+    if (!r.pendentes.empty()) {
+      pedaco = r.pendentes.front();
+      r.pendentes.pop_front();
+    } else if (!r.leituras.empty()) {
+      pedaco = r.leituras.front();
+      r.leituras.pop_front();
+    } else {
+      pedaco = r.repeticao;
+    }
+  }
+  if (pedaco.size() > n) {
+    r.leituras.push_front(pedaco.substr(n));
+    pedaco.resize(n);
+  }
+  std::memcpy(destino, pedaco.data(), pedaco.size());
+  // It never waits: only bytes that came take time to copy.
+  if (!pedaco.empty()) r.relogioMs += r.msPorLeituraComDados;
+  *lidos = static_cast<std::uint32_t>(pedaco.size());
+  return true;
+}
+
 bool PlataformaEscreve(PortaSerial p, const void* origem, std::uint32_t n) {
   if (Falha("escreve") || !Aberta(p)) return false;
   std::string quadro(static_cast<const char*>(origem), n);
@@ -170,7 +198,10 @@ void PlataformaSaiTrava(Trava trava) {
 
 std::uint32_t PlataformaIdProcesso() { return 4242; }
 
-void PlataformaRastro(const char* texto) { roteiro.rastro += texto; }
+void PlataformaRastro(const char* texto) {
+  roteiro.rastro += texto;
+  roteiro.linhasRastro.push_back(texto);
+}
 
 void* PlataformaAlocaBlocoHost(std::size_t n) {
   if (Falha("blocoHost")) return nullptr;

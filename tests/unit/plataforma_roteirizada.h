@@ -19,7 +19,9 @@ struct Roteiro {
   // Paths held by another process: their open fails.
   std::set<std::string> portasOcupadas;
 
-  // Bytes waiting before the request is written (read by the drain).
+  // Bytes waiting before the request is written (read by the drain, which
+  // takes them with PlataformaLeDisponivel, as it takes what is left in
+  // `leituras` and `repeticao`).
   std::deque<std::string> pendentes;
   // What the device sends after each write, in read-sized pieces: entry k
   // answers the k-th write. A write with no entry gets silence.
@@ -70,6 +72,8 @@ struct Roteiro {
   // The byte count each read asked for, in order.
   std::vector<std::uint32_t> pedidosLeitura;
   std::string rastro;
+  // Each text handed to PlataformaRastro, one per call.
+  std::vector<std::string> linhasRastro;
   std::set<PortaSerial> abertas;
   std::map<PortaSerial, std::string> caminhos;  // of every port opened
   // The size of each block handed to the host ("blocoHost" in `falhas`

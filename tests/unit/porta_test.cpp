@@ -88,6 +88,30 @@ TEST_F(PortaTeste, NumeroQueNaoCabeNaoLevaAOutroDispositivo) {
   EXPECT_EQ(StatusErro.codigo, 0);
 }
 
+TEST_F(PortaTeste, AbreSerialSATDeOutraPortaFechaAAberta) {
+  // Two SATs: COM3 is open when the host names COM4. The next command goes to
+  // COM4; naming the open port again (before every command) keeps it.
+  r().portasExistentes.insert("\\\\.\\COM4");
+  AbreSerialSAT(3, 0, 0, 0, 0);
+  Responde("000001|ok");
+  ConsultarSAT(1);
+  ASSERT_EQ(EstadoPorta.PortaAberta, 1);
+  AbreSerialSAT(3, 0, 0, 0, 0);
+  EXPECT_EQ(EstadoPorta.PortaAberta, 1);
+  EXPECT_EQ(Aberturas("COM3"), 1);
+
+  EXPECT_EQ(AbreSerialSAT(4, 0, 0, 0, 0), 0);
+  EXPECT_EQ(EstadoPorta.PortaAberta, 0);
+  EXPECT_TRUE(r().abertas.empty());
+  Responde("000002|ok");
+  ConsultarSAT(2);
+  EXPECT_EQ(Aberturas("COM4"), 1);
+  EXPECT_EQ(r().caminhos[EstadoPorta.HandlePorta], "\\\\.\\COM4");
+  // A name that does not fit closes it too: no device is named then.
+  AbreSerialSAT(12345678, 0, 0, 0, 0);
+  EXPECT_EQ(EstadoPorta.PortaAberta, 0);
+}
+
 TEST_F(PortaTeste, AbrirCOM3RegistraOCaminhoEConfigura) {
   LigaLog();
   AbreSerialSAT(3, 0, 0, 0, 0);
@@ -143,21 +167,6 @@ TEST_F(PortaTeste, PortaInexistenteOuOcupada) {
     EXPECT_EQ(EstadoPorta.HandlePorta, kSemPorta);
     EXPECT_EQ(StatusErro.codigo, 1);
   }
-}
-
-TEST_F(PortaTeste, NomeMudaComAPortaAbertaSoValeNaProximaAbertura) {
-  AbreSerialSAT(3, 0, 0, 0, 0);
-  r().portasExistentes.insert("\\\\.\\COM5");
-  Responde("000001|ok");
-  ConsultarSAT(1);
-  AbreSerialSAT(5, 0, 0, 0, 0);
-  Responde("000001|ok");
-  ConsultarSAT(1);
-  EXPECT_EQ(Aberturas("COM5"), 0);
-  CloseSerial();
-  Responde("000001|ok");
-  ConsultarSAT(1);
-  EXPECT_EQ(Aberturas("COM5"), 1);
 }
 
 TEST_F(PortaTeste, BuscaAutomaticaUsaOPrimeiroSATEGuardaONome) {

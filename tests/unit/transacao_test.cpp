@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,8 +58,9 @@ TEST_F(TransacaoTeste, ConsultarSATIdaEVoltaComOQuadroDoExemplo) {
   EXPECT_EQ(Mensagem(), resposta);
   // Open and configure, then purge, flush, drain, write, line status, read.
   const std::vector<std::string> esperado = {
-      "abre:\\\\.\\COM3", "linha", "descarta", "esvazia", "tempos", "descarta",
-      "esvazia",          "le",    "escreve",  "modem",   "le"};
+      "abre:\\\\.\\COM3", "linha",    "descarta", "esvazia",
+      "tempos",           "descarta", "esvazia",  "leDisponivel",
+      "escreve",          "modem",    "le"};
   ASSERT_GE(r().chamadas.size(), esperado.size());
   EXPECT_EQ(std::vector<std::string>(r().chamadas.begin(),
                                      r().chamadas.begin() + esperado.size()),
@@ -279,6 +281,33 @@ TEST_F(TransacaoTeste, DescarteTemFimMesmoComDispositivoTagarela) {
   EXPECT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
 }
 
+TEST_F(TransacaoTeste, DrenoNaoEsperaPorNada) {
+  // The drain takes what has arrived, without a waiting read: no virtual
+  // time passes before the write when nothing is pending.
+  Responde("000001|ok");
+  std::int64_t escrita = 0;
+  const std::int64_t antes = r().relogioMs;
+  r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
+  Envia(nullptr);
+  EXPECT_EQ(escrita, antes);
+  EXPECT_EQ(Contagem("le"), 2);  // the header, then the rest of the frame
+}
+
+TEST_F(TransacaoTeste, DrenoQueNaoPodeLerSemEsperarFechaAPortaSemEscrever) {
+  LigaLog();
+  r().falhas = {"leDisponivel"};
+  Responde("000001|ok");
+  Envia(nullptr);
+  EXPECT_TRUE(r().escritos.empty());
+  EXPECT_EQ(StatusErro.codigo, kCodigoFalhaPorta);
+  EXPECT_EQ(Mensagem(), kFalhaPorta);
+  EXPECT_STREQ(BufferRetorno, ("000001|9999|" + kFalhaPorta).c_str());
+  EXPECT_EQ(EstadoPorta.PortaAberta, 0);
+  EXPECT_TRUE(r().abertas.empty());
+  const auto log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Drain Error\r\n"), log.end());
+}
+
 TEST_F(TransacaoTeste, FalhaDepoisDeSucessoTrocaARespostaEReabreAPorta) {
   Responde("000001|primeira");
   Envia(nullptr);
@@ -325,12 +354,38 @@ TEST_F(TransacaoTeste, FalhasDeConfiguracaoSoSaoLogadas) {
   EXPECT_EQ(r().rastro.find("CTS_ON"), std::string::npos);
 }
 
-TEST_F(TransacaoTeste, RastroDaTroca) {
+TEST_F(TransacaoTeste, RastroDaTrocaUmaLinhaInteiraPorChamada) {
   Responde("000001|ok");
   Envia(nullptr);
-  EXPECT_EQ(r().rastro,
-            "req -> 000001|Cmd\nCTS_ON\r\nDSR_ON\r\nret <- 000001|ok\n" +
-                std::string(79, '-') + "\n");
+  EXPECT_EQ(r().linhasRastro,
+            (std::vector<std::string>{"req -> 000001|Cmd\n", "CTS_ON\r\n",
+                                      "DSR_ON\r\n", "ret <- 000001|ok\n",
+                                      std::string(79, '-') + "\n"}));
+}
+
+TEST_F(TransacaoTeste, LinhaDeRastroLongaECortadaEm4KB) {
+  struct Caso {
+    std::size_t tamanho;
+    bool cortada;
+  };
+  // "ret <- ", the reply and "\n": 4096 bytes fit whole, one more does not.
+  const Caso casos[] = {{4088, false}, {4089, true}, {1500000, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tamanho);
+    const std::string texto = "000001|" + std::string(c.tamanho - 7, 'r');
+    r().linhasRastro.clear();
+    Responde(texto);
+    Envia(nullptr);
+    ASSERT_EQ(std::string(BufferRetorno), texto);
+    const std::string& linha = r().linhasRastro.at(3);
+    if (!c.cortada) {
+      EXPECT_EQ(linha, "ret <- " + texto + "\n");
+      continue;
+    }
+    EXPECT_EQ(linha.size(), 4096u);
+    EXPECT_EQ(linha, "ret <- " + texto.substr(0, 4096 - 7 - 12 - 1) +
+                         "...[cortado]\n");
+  }
 }
 
 TEST_F(TransacaoTeste, CodigoDeAtivacaoMascaradoNoLogENoRastro) {

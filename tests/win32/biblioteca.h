@@ -63,12 +63,20 @@ struct Biblioteca {
 // Every export name, as hosts spell it.
 extern const std::vector<const char*> kNomesExportacoes;
 
-// Loads satqelmo.dll and fetches every export. False, with the reason, when
-// the DLL or one export is missing.
-bool AbreDll(Biblioteca& dll, std::string& erro);
+// Which instance a test loads. The DLL pins itself: once loaded it stays
+// until the process ends, and a later LoadLibraryA gets the same instance
+// and its state. A test of what a fresh load does (no port named yet) loads
+// a copy under a name of its own, an instance of its own.
+enum class Instancia { compartilhada, propria };
 
-// Releases the DLL. True when it is no longer mapped afterwards (its state
-// starts from zero at the next load).
+// Loads satqelmo.dll (or a fresh copy of it) and fetches every export; the
+// port is closed and the log switched off for the test. False, with the
+// reason, when the DLL or one export is missing.
+bool AbreDll(Biblioteca& dll, std::string& erro,
+             Instancia instancia = Instancia::compartilhada);
+
+// Closes the port and releases the DLL. True when it stays mapped
+// afterwards, as a pinned DLL does.
 bool FechaDll(Biblioteca& dll);
 
 // The 804-byte error record, as CodigoErro hands it out.
@@ -81,11 +89,19 @@ RegistroStatus LeStatus(const Biblioteca& dll);
 // Field `n` (from 0) of a reply text, or "" when it has fewer fields.
 std::string CampoResposta(const std::string& resposta, std::size_t n);
 
-// Each test starts with a freshly loaded DLL, so the library's state is the
-// one of a new process: no port named, the log off, the frame sequence at 0.
+// Each test starts with the port closed and the log off; a test that needs
+// the state of a new process (no port named, the frame sequence at 0) asks
+// for an instance of its own.
 class TesteDll : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  virtual Instancia InstanciaDaDll() const { return Instancia::compartilhada; }
   Biblioteca dll;
+};
+
+// The same, always with an instance of its own.
+class TesteDllNova : public TesteDll {
+ protected:
+  Instancia InstanciaDaDll() const override { return Instancia::propria; }
 };

@@ -18,7 +18,7 @@ constexpr char kRevisaoSat[] = "USB\\VID_0525&PID_A4A7&REV_2499";
 constexpr char kFalhaPorta[] = "Erro ao tentar abrir a porta de comunicacao!!";
 
 // The log through ArquivoLog, in a file of its own in the current directory.
-class Busca : public TesteDll {
+class Busca : public TesteDllNova {
  protected:
   void LigaLog(const char* nome) {
     arquivo = nome;

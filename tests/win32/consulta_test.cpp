@@ -12,7 +12,8 @@
 
 namespace {
 
-using Consulta = TesteDll;
+// The first frame after a load: an instance of its own.
+using Consulta = TesteDllNova;
 
 constexpr char kFalhaPorta[] = "Erro ao tentar abrir a porta de comunicacao!!";
 
@@ -74,14 +75,17 @@ TEST_F(Consulta, CloseSerialFechaSoQuandoHaPorta) {
   EXPECT_NE(dll.CloseSerial(), 0);
 }
 
-TEST_F(Consulta, NovoNomeSoValeNaProximaAbertura) {
+TEST_F(Consulta, OutroNomeFechaAPortaAbertaEOMesmoNao) {
   dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
   ASSERT_EQ(CampoResposta(dll.ConsultarSAT(1), 1), "08000");
-  // Naming another port leaves the open one in use...
+  // Naming the open port again keeps it.
+  dll.AbreSerialSAT(PortaSat(), 0, 0, 0, 0);
+  EXPECT_NE(dll.CloseSerial(), 0);
+  ASSERT_EQ(CampoResposta(dll.ConsultarSAT(2), 1), "08000");
+  // Naming another port closes the open one: the next command goes to the
+  // port named, which no device backs.
   dll.AbreSerialSAT(PortaAusente(), 0, 0, 0, 0);
-  EXPECT_EQ(CampoResposta(dll.ConsultarSAT(2), 1), "08000");
-  // ...until it is closed; then the new name is opened.
-  dll.CloseSerial();
+  EXPECT_EQ(dll.CloseSerial(), 0);
   EXPECT_EQ(std::string(dll.ConsultarSAT(3)),
             std::string("000003|9999|") + kFalhaPorta);
 }

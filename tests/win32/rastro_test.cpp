@@ -45,9 +45,10 @@ TEST_F(Rastro, UmaTrocaNoCanalDoDepurador) {
   std::vector<std::string> linhas;
   for (const std::string& t : textos)
     if (t != "CTS_ON\r\n" && t != "DSR_ON\r\n") linhas.push_back(t);
-  const std::vector<std::string> esperadas = {
-      "req -> ", "000001|ConsultarSAT", "\n", "ret <- ", resposta,
-      "\n",      std::string(79, '-'),  "\n"};
+  // Each line in one call, whole.
+  const std::vector<std::string> esperadas = {"req -> 000001|ConsultarSAT\n",
+                                              "ret <- " + resposta + "\n",
+                                              std::string(79, '-') + "\n"};
   EXPECT_EQ(linhas, esperadas);
 }
 

@@ -11,7 +11,8 @@
 
 namespace {
 
-using Sessao = TesteDll;
+// The numbers of a fresh load: an instance of its own.
+using Sessao = TesteDllNova;
 
 struct Sorteio {
   const Biblioteca* dll;

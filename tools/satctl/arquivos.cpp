@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "erros_sistema.h"
 
@@ -53,22 +54,59 @@ bool LeArquivoEntrada(const std::string& caminho, std::string* conteudo,
   return true;
 }
 
-bool VerificaArquivoSaida(const std::string& caminho, std::string* erro) {
-  if (std::FILE* f = std::fopen(caminho.c_str(), "r+b")) {
-    std::fclose(f);
-    return true;
+namespace {
+
+// The file a path names once its symbolic links are followed, for a path
+// whose final target does not exist (a dangling link, or a plain missing
+// name). Links are followed as the system would, up to its own bound.
+std::filesystem::path AlvoFinal(std::filesystem::path caminho) {
+  std::error_code e;
+  for (int i = 0; i < 40 && std::filesystem::is_symlink(
+                                std::filesystem::symlink_status(caminho, e));
+       ++i) {
+    const std::filesystem::path alvo =
+        std::filesystem::read_symlink(caminho, e);
+    if (e) break;
+    caminho = alvo.is_absolute() ? alvo : caminho.parent_path() / alvo;
   }
-  if (errno != ENOENT) {
+  return caminho;
+}
+
+}  // namespace
+
+bool VerificaArquivoSaida(const std::string& caminho, std::string* erro) {
+  std::error_code e;
+  const auto estado = std::filesystem::status(caminho, e);
+  if (std::filesystem::exists(estado)) {
+    // A FIFO would block the write after the work is done (a sale made), a
+    // device would swallow it: only a regular file is written. Nothing is
+    // opened before this is known.
+    if (std::filesystem::is_directory(estado)) {
+      errno = EISDIR;
+      *erro = Erro(caminho);
+      return false;
+    }
+    if (!std::filesystem::is_regular_file(estado)) {
+      *erro = caminho + ": não é um arquivo comum";
+      return false;
+    }
+    if (std::FILE* f = std::fopen(caminho.c_str(), "r+b")) {
+      std::fclose(f);
+      return true;
+    }
     *erro = Erro(caminho);
     return false;
   }
-  std::FILE* f = std::fopen(caminho.c_str(), "wb");
+  // Missing (or a link to a missing file): the file it would be is created
+  // and removed again, which leaves a link the user made as it was.
+  const std::string alvo = AlvoFinal(caminho).string();
+  std::FILE* f = std::fopen(alvo.c_str(), "wb");
   if (f == nullptr) {
     *erro = Erro(caminho);
     return false;
   }
   std::fclose(f);
-  std::remove(caminho.c_str());
+  std::remove(alvo.c_str());
   return true;
 }
 

@@ -13,8 +13,10 @@ bool LeArquivoEntrada(const std::string& caminho, std::string* conteudo,
                       std::string* erro);
 
 // Checks, before anything is sent, that `caminho` can be written: an
-// existing file is opened for update and left as it is; a missing one is
-// created and removed again. False with a message in *erro.
+// existing regular file is opened for update and left as it is; anything
+// else that exists (a FIFO, a device, a directory) is refused without being
+// opened; a missing one (the target of a dangling link included) is created
+// and removed again, the link left as it was. False with a message in *erro.
 bool VerificaArquivoSaida(const std::string& caminho, std::string* erro);
 
 // Writes `conteudo` byte for byte, replacing the file. False with a message

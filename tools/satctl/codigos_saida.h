@@ -19,10 +19,18 @@ enum CodigoSaida : int {
   kSaidaNaoGravado = 5,   // the command succeeded on the device (a sale was
                           // made) but its -o file could not be written; the
                           // reply is shown and the document kept elsewhere
+  kSaidaEmDuvida = 6,     // a sale or cancellation was written and no reply
+                          // came in time (32768): it may have been made;
+                          // ask ultima-sessao before selling again
 };
 
-// The exit status for the reply of `comando`, given CodigoErro's code: a
-// transport failure when that code is not 0; success when the result code
+// True for the commands whose time-out leaves the device's work in doubt:
+// the sale and the cancellation.
+bool FazTrabalhoFiscal(const Comando& comando);
+
+// The exit status for the reply of `comando`, given CodigoErro's code: in
+// doubt for a sale or cancellation that timed out; a transport failure when
+// that code is not 0 otherwise; success when the result code
 // (second field) is the family's XX000, or, for a stored reply, any five
 // digits ending in 000; a device error otherwise.
 CodigoSaida SaidaDaResposta(const Comando& comando, std::string_view resposta,

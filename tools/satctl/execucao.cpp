@@ -58,6 +58,12 @@ Resultado Resposta(const Comando& c, const Pedido& p, bool progresso,
       r.bruto, c.armazenada ? LayoutsDaRespostaArmazenada(r.bruto, c.familia)
                             : LayoutsDaFamilia(c.familia));
   r.saida = SaidaDaResposta(c, r.bruto, r.codigoErro);
+  if (r.saida == kSaidaEmDuvida)
+    r.aviso = std::string(c.exportacao == "EnviarDadosVenda"
+                              ? "a venda pode ter sido feita"
+                              : "o cancelamento pode ter sido feito") +
+              ": o pedido foi enviado e a resposta não chegou a tempo. "
+              "Consulte 'satctl ultima-sessao' antes de vender de novo.";
   if (c.documento) {
     // The decoded document ends at its first zero byte (a 2 MiB buffer).
     constexpr std::size_t kTamanhoDecodificado = 2u << 20;

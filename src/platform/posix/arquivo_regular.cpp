@@ -33,7 +33,9 @@ std::FILE* PlataformaAbreArquivoRegular(const char* caminho, const char* modo) {
   if (flags < 0) return nullptr;
   // Non-blocking for the open only: a FIFO opened so returns at once (or
   // fails, for writing with no reader), and the check below refuses it.
-  const int fd = open(caminho, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  // A log it creates is its owner's alone: it holds whole sales, the
+  // consumer's CPF among them.
+  const int fd = open(caminho, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   struct stat estado;
   if (fstat(fd, &estado) != 0 || !S_ISREG(estado.st_mode) ||

@@ -88,3 +88,26 @@ bool PlataformaEstadoModem(PortaSerial porta, std::uint32_t* bits) {
   *bits = estado & (MS_CTS_ON | MS_DSR_ON);
   return lido;
 }
+
+bool PlataformaLeDisponivel(PortaSerial porta, void* destino, std::uint32_t n,
+                            std::uint32_t* lidos) {
+  *lidos = 0;
+  HANDLE h = HandleDe(porta);
+  COMMTIMEOUTS anteriores{};
+  if (!GetCommTimeouts(h, &anteriores)) return false;
+  // A read interval of MAXDWORD with both totals 0: ReadFile returns at once
+  // with what the driver holds.
+  COMMTIMEOUTS imediatos = anteriores;
+  imediatos.ReadIntervalTimeout = MAXDWORD;
+  imediatos.ReadTotalTimeoutMultiplier = 0;
+  imediatos.ReadTotalTimeoutConstant = 0;
+  if (!SetCommTimeouts(h, &imediatos)) return false;
+  DWORD feitos = 0;
+  if (ReadFile(h, destino, n, &feitos, nullptr)) {
+    ultimoErro = ERROR_SUCCESS;
+    *lidos = feitos;
+  } else {
+    ultimoErro = GetLastError();
+  }
+  return SetCommTimeouts(h, &anteriores) != FALSE;
+}
