@@ -84,6 +84,9 @@ Código de saída:
      pôde ser gravado: a resposta está na saída padrão e o documento num
      arquivo do diretório temporário, cujo nome é dito na saída de erro. Não
      repita a venda.
+  6  venda ou cancelar: o pedido foi enviado e a resposta não chegou a tempo
+     (CodigoErro 32768); a venda pode ter sido feita: consulte ultima-sessao
+     antes de vender de novo
 
 )";
 
