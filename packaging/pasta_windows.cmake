@@ -79,4 +79,19 @@ add_custom_command(OUTPUT ${SATQELMO_PASTA_ARQUIVOS}
     ${PROJECT_SOURCE_DIR}/LICENSE
   COMMENT "Ready folder ${SATQELMO_PASTA}"
   VERBATIM)
-add_custom_target(pasta_windows ALL DEPENDS ${SATQELMO_PASTA_ARQUIVOS})
+
+# simulador/: the simulator library under the production file name, and a
+# satctl.exe beside it that loads it. A host switches by copying that one
+# file over its satqelmo.dll.
+set(SATQELMO_PASTA_SIMULADOR ${SATQELMO_PASTA}/simulador)
+set(SATQELMO_SIMULADOR_ARQUIVOS ${SATQELMO_PASTA_SIMULADOR}/satqelmo.dll
+  ${SATQELMO_PASTA_SIMULADOR}/satctl.exe)
+add_custom_command(OUTPUT ${SATQELMO_SIMULADOR_ARQUIVOS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SATQELMO_PASTA_SIMULADOR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:satqelmo_sim>
+    $<TARGET_FILE:satctl> ${SATQELMO_PASTA_SIMULADOR}
+  DEPENDS satqelmo_sim satctl
+  COMMENT "Simulator folder ${SATQELMO_PASTA_SIMULADOR}"
+  VERBATIM)
+add_custom_target(pasta_windows ALL DEPENDS ${SATQELMO_PASTA_ARQUIVOS}
+  ${SATQELMO_SIMULADOR_ARQUIVOS})

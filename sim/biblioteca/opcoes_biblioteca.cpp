@@ -96,8 +96,15 @@ bool LeOpcoesBiblioteca(std::string_view texto, OpcoesBiblioteca* opcoes,
                         std::string* erro) {
   std::vector<std::string> argumentos;
   const std::vector<std::string> palavras = DivideArgumentos(texto);
+  // The --porta given for each device (0: none), by its --serie block.
+  std::vector<int> dadas(1, 0);
+  int blocos = 0;
   for (std::size_t i = 0; i < palavras.size(); ++i) {
     const std::string& p = palavras[i];
+    if (p == "--serie" || p.rfind("--serie=", 0) == 0) {
+      ++blocos;
+      if (blocos > 1) dadas.push_back(0);
+    }
     if (p == "--fabrica") {
       opcoes->fabrica = true;
     } else if (p == "--porta" || p.rfind("--porta=", 0) == 0) {
@@ -114,17 +121,27 @@ bool LeOpcoesBiblioteca(std::string_view texto, OpcoesBiblioteca* opcoes,
         *erro = "valor inv\xe1lido para --porta: " + valor;
         return false;
       }
-      opcoes->primeiraPorta = n;
+      dadas.back() = n;
     } else {
       argumentos.push_back(p);
     }
   }
   if (!LeOpcoes(argumentos, &opcoes->satsim, erro)) return false;
-  const int n = static_cast<int>(opcoes->satsim.dispositivos.size());
-  if (opcoes->primeiraPorta + n - 1 > kMaiorPorta) {
-    *erro =
-        "portas demais a partir de COM" + std::to_string(opcoes->primeiraPorta);
-    return false;
+  opcoes->portas.clear();
+  int proxima = 3;
+  for (std::size_t i = 0; i < opcoes->satsim.dispositivos.size(); ++i) {
+    const int porta = i < dadas.size() && dadas[i] != 0 ? dadas[i] : proxima;
+    if (porta > kMaiorPorta) {
+      *erro = "portas demais: COM" + std::to_string(porta);
+      return false;
+    }
+    for (int usada : opcoes->portas)
+      if (usada == porta) {
+        *erro = "dois dispositivos em COM" + std::to_string(porta);
+        return false;
+      }
+    opcoes->portas.push_back(porta);
+    proxima = porta + 1;
   }
   for (const OpcoesDispositivo& d : opcoes->satsim.dispositivos)
     if (!d.configuracao.link.empty() || !d.configuracao.sysfs.empty()) {

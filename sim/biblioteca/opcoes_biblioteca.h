@@ -14,8 +14,11 @@ namespace satsim {
 
 struct OpcoesBiblioteca {
   OpcoesSatsim satsim;
-  // The first device's port is COM<primeiraPorta>, the next ones follow.
-  int primeiraPorta = 3;
+  // Each device's port number, COM<n>: --porta N given before any --serie
+  // numbers the first device, given inside a --serie block that block's
+  // device; a device without one takes the number after the previous
+  // device's (the first, 3).
+  std::vector<int> portas;
   // Every device starts from the factory state: its state file is replaced.
   bool fabrica = false;
 };

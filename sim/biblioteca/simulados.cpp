@@ -81,13 +81,13 @@ void Faz(Conjunto& c) {
   if (algumSemArquivo) diretorio = DiretorioEstadoPadrao(&erroDiretorio);
 
   const bool verboso = opcoes.satsim.verboso;
-  int numero = opcoes.primeiraPorta;
-  for (OpcoesDispositivo& o : opcoes.satsim.dispositivos) {
+  for (std::size_t i = 0; i < opcoes.satsim.dispositivos.size(); ++i) {
+    OpcoesDispositivo& o = opcoes.satsim.dispositivos[i];
     ConfiguracaoEquipamento e;
     e.dispositivo = std::move(o.configuracao.dispositivo);
     e.dispositivo.identificacao = kIdentificacao;
     e.falha = o.configuracao.falha;
-    e.nomePorta = "COM" + std::to_string(numero++);
+    e.nomePorta = "COM" + std::to_string(opcoes.portas[i]);
     e.arquivoQuadros = o.arquivoQuadros;
     const std::string prefixo = "satsim " + e.nomePorta + ": ";
     e.registro = [verboso, prefixo](const std::string& linha) {

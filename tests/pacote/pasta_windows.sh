@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ready folder of a Windows build: exactly the DLL (the one built), its
-# MinGW and MSVC import libraries, the .def file, satqelmo.h, satctl.exe, the
-# README, the licence, the changelog and the third-party notices; the .def
+# MinGW and MSVC import libraries, the .def file, satqelmo.h, satctl.exe,
+# simulador/ (the simulator DLL and a satctl.exe), the README, the licence, the changelog and the third-party notices; the .def
 # lists the header's exports (with their "@n" argument bytes on x86, plain on
 # x64), and so does satqelmo.lib (with the symbols an MSVC compiler emits); a
 # C host links from the folder alone, with MinGW and with clang-cl and
@@ -35,8 +35,15 @@ versao="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 pasta="$build/satqelmo-$versao-win$bits"
 [ -d "$pasta" ] || falha "falta a pasta $pasta"
 [ "$(cd "$pasta" && ls -A | tr '\n' ' ')" = \
-  "CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt libsatqelmo.dll.a satctl.exe satqelmo.def satqelmo.dll satqelmo.h satqelmo.lib " ] ||
+  "CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt libsatqelmo.dll.a satctl.exe satqelmo.def satqelmo.dll satqelmo.h satqelmo.lib simulador " ] ||
   falha "a pasta tem: $(cd "$pasta" && ls -A | tr '\n' ' ')"
+# simulador/: the simulator DLL under the production name, and satctl.exe.
+[ "$(cd "$pasta/simulador" && ls -A | tr '\n' ' ')" = "satctl.exe satqelmo.dll " ] ||
+  falha "simulador/ tem: $(cd "$pasta/simulador" && ls -A | tr '\n' ' ')"
+cmp -s "$pasta/simulador/satqelmo.dll" "$build/sim/biblioteca/simulador/satqelmo.dll" ||
+  falha "simulador/satqelmo.dll nao e o simulador da build"
+cmp -s "$pasta/simulador/satctl.exe" "$build/tools/satctl/satctl.exe" ||
+  falha "simulador/satctl.exe nao e o da build"
 cmp -s "$pasta/satqelmo.dll" "$build/src/satqelmo.dll" || falha "a DLL nao e a da build"
 cmp -s "$pasta/satctl.exe" "$build/tools/satctl/satctl.exe" || falha "satctl.exe nao e o da build"
 for f in LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.md \
