@@ -2,6 +2,7 @@
 // serial-port class under its COM port name, and a USB device, as Windows
 // lists a SAT's serial function.
 #include "sim/biblioteca/simulados.h"
+#include "state/log.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ bool ParaCadaPresente(Funcao funcao) {
   try {
     auto trava = satsim::TravaSimulados();
     const std::int64_t agora = PlataformaRelogioMs();
+    // A search that finds nothing says why in the log.
+    if (satsim::Simulados().empty()) GravaLog(satsim::AvisoSimulados().c_str());
     for (const satsim::PortaSimulada& p : satsim::Simulados())
       if (!p.equipamento->Desligado(agora))
         funcao(p.equipamento->Configuracao());
