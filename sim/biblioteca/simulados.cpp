@@ -12,9 +12,10 @@ namespace {
 // Handles are small numbers of their own: the index plus this.
 constexpr PortaSerial kPrimeiroHandle = 0x5A7000;
 
-// What the device answers ConsultarSAT with at the end, and its log says.
+// What the device answers ConsultarSAT with at the end, and its log says:
+// ASCII, as a device's log is.
 constexpr char kIdentificacao[] =
-    "SIMULADOR satqelmo: n\xe3o \xe9 um equipamento SAT";
+    "SIMULADOR satqelmo, para desenvolvimento e testes";
 
 struct Conjunto {
   bool feito = false;
