@@ -110,6 +110,13 @@ Dispositivo::Dispositivo(ConfiguracaoDispositivo configuracao)
   aleatorio_.seed(semente);
   memoria_ = MemoriaInicial(config_, Agora());
   RegistraInicio(memoria_, Agora(), config_.numeroSerie);
+  RegistraIdentificacao();
+}
+
+void Dispositivo::RegistraIdentificacao() {
+  if (!config_.identificacao.empty())
+    RegistraEvento(memoria_, Agora(), "000000", "inicializacao",
+                   config_.identificacao);
 }
 
 std::time_t Dispositivo::Agora() const {
@@ -128,6 +135,7 @@ bool Dispositivo::AbreEstado(std::string* erro) {
     // A device's log is never empty.
     if (memoria_.eventos.empty())
       RegistraInicio(memoria_, Agora(), config_.numeroSerie);
+    RegistraIdentificacao();
     return true;
   }
   return GravaArquivoEstado(config_.arquivoEstado, config_.numeroSerie,
@@ -160,6 +168,12 @@ std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
   } else {
     resposta = comando ? comando->tratador(pedido, contexto)
                        : ComandoInvalido(r.sessao, r.comando);
+  }
+  // The free text at the end of ConsultarSAT's reply names what answers.
+  if (r.comando == "ConsultarSAT" && !config_.identificacao.empty() &&
+      !resposta.host.empty() && resposta.host.back() == '|') {
+    resposta.host += config_.identificacao;
+    resposta.linha.assign(resposta.host.begin(), resposta.host.end());
   }
   RegistraEvento(
       memoria_, contexto.agora, r.sessao, r.comando,

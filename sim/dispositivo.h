@@ -61,6 +61,9 @@ struct ConfiguracaoDispositivo {
   std::vector<RecusaForcada> recusas;
   // Seed of the key and signature numbers; 0 draws one.
   uint32_t semente = 0;
+  // When not empty, what the device says it is (a simulator): a line of its
+  // log at every start, and ConsultarSAT's free-text mensagemSEFAZ.
+  std::string identificacao;
 };
 
 class Dispositivo {
@@ -94,6 +97,7 @@ class Dispositivo {
   // The refusal asked for this command, when one is still due.
   const RecusaForcada* RecusaDevida(const std::string& comando);
   void Grava();
+  void RegistraIdentificacao();
 
   ConfiguracaoDispositivo config_;
   std::mt19937 aleatorio_;

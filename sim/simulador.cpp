@@ -15,6 +15,7 @@
 
 #include "sim/linha/arvore_sysfs.h"
 #include "sim/linha/link_pty.h"
+#include "sim/linha/mostra.h"
 #include "sim/linha/pty.h"
 #include "sim/linha/quadro.h"
 #include "sim/linha/requisicao.h"
@@ -32,26 +33,6 @@ constexpr milliseconds kPausaSemPar{50};
 // The hang-up waits for the library to read what was sent, within a bound.
 constexpr milliseconds kAntesDeDesligar{20};
 constexpr milliseconds kMaiorEsperaDesligar{1000};
-
-// Payload bytes shown per log line.
-constexpr size_t kMostrados = 160;
-
-std::string Mostra(std::span<const uint8_t> bytes) {
-  std::string t;
-  for (size_t i = 0; i < bytes.size() && i < kMostrados; ++i) {
-    const uint8_t b = bytes[i];
-    if (b >= 0x20 && b < 0x7F && b != '\\') {
-      t.push_back(static_cast<char>(b));
-    } else {
-      char e[8];
-      std::snprintf(e, sizeof e, "\\x%02x", b);
-      t += e;
-    }
-  }
-  if (bytes.size() > kMostrados)
-    t += "... (" + std::to_string(bytes.size()) + " bytes)";
-  return t;
-}
 
 struct Envio {
   enum class Tipo { bytes, goteja, desliga };

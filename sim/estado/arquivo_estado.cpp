@@ -1,16 +1,12 @@
 #include "sim/estado/arquivo_estado.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "sim/estado/arquivo_sistema.h"
 #include "sim/linha/base64.h"
 
 namespace satsim {
@@ -308,27 +304,9 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
 
 bool LeArquivoEstado(const std::string& caminho, std::string_view numeroSerie,
                      MemoriaSat* m, bool* existe, std::string* erro) {
-  *existe = false;
-  const int fd = open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    return Falha(erro, caminho + ": " + std::strerror(errno));
-  }
   std::string conteudo;
-  char bloco[65536];
-  for (;;) {
-    const ssize_t k = read(fd, bloco, sizeof bloco);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) {
-      const std::string motivo = std::strerror(errno);
-      close(fd);
-      return Falha(erro, caminho + ": " + motivo);
-    }
-    if (k == 0) break;
-    conteudo.append(bloco, static_cast<size_t>(k));
-  }
-  close(fd);
-  *existe = true;
+  if (!LeArquivoInteiro(caminho, &conteudo, existe, erro)) return false;
+  if (!*existe) return true;
   std::string motivo;
   if (!LeMemoria(conteudo, numeroSerie, m, &motivo))
     return Falha(erro, caminho + ": " + motivo);
@@ -339,46 +317,6 @@ bool GravaArquivoEstado(const std::string& caminho,
                         std::string_view numeroSerie, const MemoriaSat& m,
                         std::string* erro) {
   return GravaArquivoAtomico(caminho, SerializaMemoria(numeroSerie, m), erro);
-}
-
-bool GravaArquivoAtomico(const std::string& caminho, std::string_view conteudo,
-                         std::string* erro) {
-  std::string temporario = caminho + ".XXXXXX";
-  const int fd = mkstemp(temporario.data());
-  if (fd < 0) return Falha(erro, temporario + ": " + std::strerror(errno));
-  auto desiste = [&](const std::string& o_que) {
-    const std::string motivo = o_que + ": " + std::strerror(errno);
-    close(fd);
-    unlink(temporario.c_str());
-    return Falha(erro, motivo);
-  };
-  for (size_t feitos = 0; feitos < conteudo.size();) {
-    const ssize_t k =
-        write(fd, conteudo.data() + feitos, conteudo.size() - feitos);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return desiste("write " + temporario);
-    feitos += static_cast<size_t>(k);
-  }
-  if (fsync(fd) != 0) return desiste("fsync " + temporario);
-  if (close(fd) != 0) {
-    unlink(temporario.c_str());
-    return Falha(erro, "close " + temporario + ": " + std::strerror(errno));
-  }
-  if (rename(temporario.c_str(), caminho.c_str()) != 0) {
-    const std::string motivo = std::strerror(errno);
-    unlink(temporario.c_str());
-    return Falha(erro, "rename " + caminho + ": " + motivo);
-  }
-  // The rename itself reaches the disk with the directory's entry.
-  const size_t barra = caminho.rfind('/');
-  const std::string diretorio =
-      barra == std::string::npos ? "." : caminho.substr(0, barra + 1);
-  const int d = open(diretorio.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d >= 0) {
-    fsync(d);
-    close(d);
-  }
-  return true;
 }
 
 }  // namespace satsim

@@ -114,6 +114,12 @@ bool PlataformaEstadoModem(PortaSerial porta, std::uint32_t* bits);
 // Releases the port. False when the close failed.
 bool PlataformaFechaPorta(PortaSerial porta);
 
+// Reads up to `n` bytes that have already arrived, without waiting for more.
+// False when the port could not be switched to (or back from) the immediate
+// read (Windows: its time-outs), in which case the port is to be closed.
+bool PlataformaLeDisponivel(PortaSerial porta, void* destino, std::uint32_t n,
+                            std::uint32_t* lidos);
+
 // The present devices of the serial-port class, in the platform's order.
 // False when the class or its device list cannot be had. Does not block on
 // any device.

@@ -77,8 +77,10 @@ TEST_F(Atraso, CadaTipoDeComandoEOSeguinteComASuaResposta) {
     EXPECT_EQ(LeStatus(dll).codigo, 0);
     ASSERT_EQ(status.size(), 28u);
     EXPECT_EQ(status[0], "000206");
+    // mensagemSEFAZ is empty on a device, and says so on the simulator.
     EXPECT_EQ(std::string(dll.ConsultarSAT(207)),
-              "000207|08000|SAT em Opera\xe7\xe3o|0000|");
+              "000207|08000|SAT em Opera\xe7\xe3o|0000|" +
+                  Ambiente("SATQELMO_TESTE_MENSAGEM_SEFAZ"));
   }
 }
 

@@ -4,14 +4,17 @@
 # it against the folder's satqelmo.lib (and MinGW's libkernel32.a for the few
 # system calls), with no C runtime.
 #
-#   tests/win32/host_msvc.sh READY_FOLDER i686|x86_64 OUTPUT.exe
+#   tests/win32/host_msvc.sh READY_FOLDER i686|x86_64 OUTPUT.exe [SOURCE.c]
+#
+# SOURCE.c is tests/win32/host_msvc.c unless given.
 set -euo pipefail
-if [ $# -ne 3 ]; then
-  echo "uso: $0 PASTA i686|x86_64 SAIDA.exe" >&2
+if [ $# -lt 3 ] || [ $# -gt 4 ]; then
+  echo "uso: $0 PASTA i686|x86_64 SAIDA.exe [FONTE.c]" >&2
   exit 2
 fi
 pasta="$1" arquitetura="$2" saida="$3"
 raiz="$(cd "$(dirname "$0")/../.." && pwd)"
+fonte="${4:-$raiz/tests/win32/host_msvc.c}"
 case "$arquitetura" in
   i686) alvo=i686-pc-windows-msvc maquina=x86 extra=(/safeseh:no) ;;
   x86_64) alvo=x86_64-pc-windows-msvc maquina=x64 extra=() ;;
@@ -23,7 +26,7 @@ objeto="$(mktemp "${TMPDIR:-/tmp}/host_msvc.XXXXXX.obj")"
 trap 'rm -f "$objeto"' EXIT
 # /GS-: no stack cookies, which would need the C runtime.
 "$clang_cl" --target="$alvo" /nologo /GS- /W4 /WX /clang:-ffreestanding /c \
-  /I"$pasta" /Fo"$objeto" -- "$raiz/tests/win32/host_msvc.c"
+  /I"$pasta" /Fo"$objeto" -- "$fonte"
 "$lld_link" /nologo /nodefaultlib /entry:inicio /subsystem:console \
   /machine:$maquina "${extra[@]}" "$objeto" "$pasta/satqelmo.lib" \
   "/usr/$arquitetura-w64-mingw32/lib/libkernel32.a" /out:"$saida"

@@ -1,0 +1,75 @@
+// The state files' directory and lock on POSIX: the XDG state directory,
+// and flock on a lock file beside the state file.
+#include "sim/biblioteca/sistema.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace satsim {
+
+namespace {
+
+// Makes `diretorio` and every missing parent.
+bool CriaDiretorios(const std::string& diretorio, std::string* erro) {
+  for (std::size_t barra = 1; barra != std::string::npos;) {
+    barra = diretorio.find('/', barra + 1);
+    const std::string parte = diretorio.substr(0, barra);
+    if (mkdir(parte.c_str(), 0700) != 0 && errno != EEXIST) {
+      *erro = parte + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DiretorioEstadoPadrao(std::string* erro) {
+  std::string base;
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  const char* casa = std::getenv("HOME");
+  // The XDG rule: a relative XDG_STATE_HOME is ignored.
+  if (xdg != nullptr && xdg[0] == '/')
+    base = xdg;
+  else if (casa != nullptr && casa[0] == '/')
+    base = std::string(casa) + "/.local/state";
+  else {
+    *erro = "nem XDG_STATE_HOME nem HOME d\xe3o um diret\xf3rio";
+    return {};
+  }
+  const std::string diretorio = base + "/satqelmo";
+  if (!CriaDiretorios(diretorio, erro)) return {};
+  return diretorio;
+}
+
+std::string CaminhoEm(const std::string& diretorio, const std::string& nome) {
+  return diretorio + "/" + nome;
+}
+
+std::intptr_t TravaArquivo(const std::string& caminho, std::string* erro) {
+  const std::string trava = caminho + ".trava";
+  const int fd = open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *erro = trava + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *erro = errno == EWOULDBLOCK ? trava + " est\xe1 com outro processo"
+                                 : trava + ": " + std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void LiberaTrava(std::intptr_t trava) {
+  if (trava >= 0) close(static_cast<int>(trava));
+}
+
+}  // namespace satsim
