@@ -155,8 +155,14 @@ TEST(Cancelamento, DentroDoPrazoDevolveOCFeCanc) {
                        0),
             0u)
       << canc;
-  EXPECT_NE(canc.find("<dEmi>" + venda[7].substr(0, 8) + "</dEmi><hEmi>" +
-                      venda[7].substr(8) + "</hEmi><cDV>"),
+  // The cancelled sale's date and time directly under infCFe, the
+  // cancellation's in ide.
+  EXPECT_NE(canc.find("\"><dEmi>" + venda[7].substr(0, 8) + "</dEmi><hEmi>" +
+                      venda[7].substr(8) + "</hEmi><ide>"),
+            std::string::npos);
+  EXPECT_NE(f[7], venda[7]);
+  EXPECT_NE(canc.find("<dEmi>" + f[7].substr(0, 8) + "</dEmi><hEmi>" +
+                      f[7].substr(8) + "</hEmi><cDV>"),
             std::string::npos);
   EXPECT_NE(canc.find("<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO "
                       "SAT</signAC>"
