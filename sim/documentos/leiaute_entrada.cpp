@@ -94,7 +94,7 @@ class Filhos {
       Recusa(Regra::xmlMalFormado, caminho_, kMotivoForaDoLeiaute);
     for (const NoXml& f : no.filhos) {
       if (Contem(doHost, f.nome)) continue;
-      Recusa(Regra::xmlMalFormado, Caminho(f.nome),
+      Recusa(Regra::xmlMalFormado, CaminhoFalta(f.nome),
              Contem(doSat, f.nome) ? kMotivoCampoDoSat : kMotivoForaDoLeiaute);
     }
   }
