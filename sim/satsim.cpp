@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "sim/cripto/cripto.h"
+#include "sim/cripto/material.h"
+#include "sim/documentos/certificado_der.h"
 #include "sim/opcoes.h"
 #include "sim/simulador.h"
 
@@ -81,6 +84,57 @@ class GravadorQuadros {
   size_t gravados_ = 0;
 };
 
+// A whole file, at most 1 MiB; false when it cannot be read.
+bool LeArquivo(const std::string& caminho, std::string* conteudo) {
+  std::FILE* f = std::fopen(caminho.c_str(), "rb");
+  if (f == nullptr) return false;
+  char bloco[65536];
+  size_t n;
+  while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0 &&
+         conteudo->size() <= (1u << 20))
+    conteudo->append(bloco, n);
+  const bool certo = !std::ferror(f) && conteudo->size() <= (1u << 20);
+  std::fclose(f);
+  return certo;
+}
+
+// --chave-privada and --certificado: the key and certificate every device
+// signs with from now on. False with the reason in *erro.
+bool TrocaMaterial(const satsim::OpcoesSatsim& o, std::string* erro) {
+  if (o.arquivoChave.empty()) return true;
+  std::string chavePem, certificadoPem;
+  if (!LeArquivo(o.arquivoChave, &chavePem)) {
+    *erro = o.arquivoChave + ": ilegível";
+    return false;
+  }
+  if (!LeArquivo(o.arquivoCertificado, &certificadoPem)) {
+    *erro = o.arquivoCertificado + ": ilegível";
+    return false;
+  }
+  const auto chave = satsim::ChavePkcs1DoPem(chavePem);
+  if (!chave) {
+    *erro = o.arquivoChave + ": não é uma chave RSA em PEM";
+    return false;
+  }
+  const auto certificado = satsim::DerDoCertificadoTexto(certificadoPem);
+  if (!certificado || !satsim::LeCertificadoDer(*certificado)) {
+    *erro = o.arquivoCertificado + ": não é um certificado em PEM";
+    return false;
+  }
+  if (!satsim::ChaveDoCertificado(*chave, *certificado)) {
+    *erro = o.arquivoCertificado + ": não é o certificado da chave " +
+            o.arquivoChave;
+    return false;
+  }
+  satsim::cripto::SubstituiMaterial(*chave, *certificado);
+  const uint8_t teste[] = {'s', 'a', 't'};
+  if (satsim::cripto::AssinaRsaSha256(teste).empty()) {
+    *erro = o.arquivoChave + ": a chave não assina";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +148,10 @@ int main(int argc, char** argv) {
   if (opcoes.ajuda) {
     std::fputs(satsim::TextoAjuda().c_str(), stdout);
     return 0;
+  }
+  if (!TrocaMaterial(opcoes, &erro)) {
+    std::fprintf(stderr, "satsim: %s\n", erro.c_str());
+    return 1;
   }
 
   // Blocked before the device's thread starts, so that only signalfd sees

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sim/cripto/cripto.h"
 #include "sim/linha/base64.h"
 
 namespace satsim {
@@ -212,7 +213,57 @@ bool Pkcs1Valida(Bytes der) {
   return l.Fim();
 }
 
+// The first two INTEGERs of a SEQUENCE (after `pular` of them): n and e of
+// an RSA key.
+std::optional<std::pair<Bytes, Bytes>> ModuloEExpoente(Bytes der, int pular) {
+  LeitorDer externo(der);
+  const auto seq = externo.Le(kSequencia);
+  if (!seq) return std::nullopt;
+  LeitorDer l(seq->conteudo);
+  for (int i = 0; i < pular; ++i)
+    if (!l.Le(kInteiro)) return std::nullopt;
+  const auto n = l.Le(kInteiro);
+  const auto e = l.Le(kInteiro);
+  if (!n || !e) return std::nullopt;
+  return std::pair{n->conteudo, e->conteudo};
+}
+
+// The certificate's SubjectPublicKeyInfo's key, the BIT STRING's bytes.
+std::optional<Bytes> ChavePublica(Bytes der) {
+  LeitorDer externo(der);
+  const auto cert = externo.Le(kSequencia);
+  if (!cert) return std::nullopt;
+  LeitorDer c(cert->conteudo);
+  const auto tbs = c.Le(kSequencia);
+  if (!tbs) return std::nullopt;
+  LeitorDer l(tbs->conteudo);
+  if (l.Proxima() == 0xA0) l.Le();
+  for (int i = 0; i < 5; ++i)  // serial, algorithm, issuer, validity, subject
+    if (!l.Le()) return std::nullopt;
+  const auto spki = l.Le(kSequencia);
+  if (!spki) return std::nullopt;
+  LeitorDer s(spki->conteudo);
+  s.Le();
+  const auto bits = s.Le(kBits);
+  if (!bits || bits->conteudo.size() < 2 || bits->conteudo[0] != 0)
+    return std::nullopt;
+  return bits->conteudo.subspan(1);
+}
+
 }  // namespace
+
+bool ChaveDoCertificado(Bytes chavePkcs1, Bytes certificado) {
+  const auto publica = ChavePublica(certificado);
+  if (!publica) return false;
+  const auto doCertificado = ModuloEExpoente(*publica, 0);
+  const auto daChave = ModuloEExpoente(chavePkcs1, 1);
+  const auto igual = [](Bytes a, Bytes b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  };
+  return doCertificado && daChave &&
+         igual(doCertificado->first, daChave->first) &&
+         igual(doCertificado->second, daChave->second);
+}
 
 std::optional<ValidadeCertificado> LeCertificadoDer(Bytes der) {
   LeitorDer externo(der);
@@ -226,6 +277,11 @@ std::optional<ValidadeCertificado> LeCertificadoDer(Bytes der) {
   const auto assinatura = l.Le(kBits);
   if (!assinatura || !BitsValidos(*assinatura) || !l.Fim()) return std::nullopt;
   return validade;
+}
+
+ValidadeCertificado ValidadeCertificadoDispositivo() {
+  return LeCertificadoDer(cripto::CertificadoDispositivoDer())
+      .value_or(ValidadeCertificado{});
 }
 
 std::optional<std::vector<uint8_t>> DerDoCertificadoTexto(

@@ -28,6 +28,10 @@ struct ValidadeCertificado {
 std::optional<ValidadeCertificado> LeCertificadoDer(
     std::span<const uint8_t> der);
 
+// The validity of the certificate the device signs with (sim/cripto); empty
+// dates when it cannot be read.
+ValidadeCertificado ValidadeCertificadoDispositivo();
+
 // The bytes of a certificate sent as Base64 (line breaks allowed) or as the
 // text of a PEM file (its "-----BEGIN CERTIFICATE-----" armour around it);
 // none for anything else.
@@ -41,5 +45,10 @@ bool CertificadoDerValido(std::string_view texto);
 // "PRIVATE KEY" (PKCS#8 of an RSA key), as PKCS#1 DER; none for anything
 // else.
 std::optional<std::vector<uint8_t>> ChavePkcs1DoPem(std::string_view pem);
+
+// Whether the RSA key (PKCS#1 DER) is the one of the certificate's public
+// key (the same modulus and exponent).
+bool ChaveDoCertificado(std::span<const uint8_t> chavePkcs1,
+                        std::span<const uint8_t> certificado);
 
 }  // namespace satsim
