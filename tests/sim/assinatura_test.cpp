@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "sat_teste.h"
+#include "sim/cripto/material.h"
+#include "sim/cripto/material_embutido.h"
 #include "sim/documentos/assinatura_digital.h"
+#include "sim/documentos/certificado_der.h"
 
 namespace satsim {
 namespace {
@@ -129,6 +133,39 @@ TEST_F(Assinatura, TesteFimAFim) {
                                   satsim_teste::VendaExemplo()));
   ASSERT_EQ(f.size(), 9u) << satsim_teste::Junta(f);
   EXPECT_TRUE(XmlsecConfere(DecodificaBase64(f[5])));
+}
+
+std::string LeTudo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Another key and certificate, as satsim's --chave-privada and
+// --certificado give them (a PKCS#8 key here): the documents are signed
+// with them and verify against that certificate, not the development CA.
+TEST_F(Assinatura, OutraChaveEOutroCertificado) {
+  const std::string d = dir_.Caminho();
+  ASSERT_TRUE(
+      Executa("openssl req -x509 -newkey rsa:2048 -nodes -days 2 "
+              "-subj /CN=outro -keyout " +
+              d + "/chave.pem -out " + d + "/cert.pem"));
+  const auto chave = ChavePkcs1DoPem(LeTudo(d + "/chave.pem"));
+  const auto cert = DerDoCertificadoTexto(LeTudo(d + "/cert.pem"));
+  ASSERT_TRUE(chave && cert);
+  EXPECT_TRUE(ChaveDoCertificado(*chave, *cert));
+  EXPECT_FALSE(
+      ChaveDoCertificado(*chave, cripto::CertificadoDispositivoPadraoDer()));
+  cripto::SubstituiMaterial(*chave, *cert);
+  SatDeTeste sat;
+  const auto v = sat.Vende("000001");
+  cripto::SubstituiMaterial(cripto::kChaveDispositivoEmbutida,
+                            cripto::kCertificadoDispositivoEmbutido);
+  ASSERT_EQ(v.size(), 12u);
+  const std::string cfe = DecodificaBase64(v[6]);
+  EXPECT_FALSE(XmlsecConfere(cfe));
+  Grava(d + "/documento.xml", cfe);
+  EXPECT_TRUE(Executa("xmlsec1 --verify --id-attr:Id infCFe --trusted-pem " +
+                      d + "/cert.pem " + d + "/documento.xml"));
 }
 
 }  // namespace
