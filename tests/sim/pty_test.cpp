@@ -146,6 +146,29 @@ TEST(Pty, PedidoComChecksumErradoFicaRegistradoSemResposta) {
   EXPECT_EQ(sim->QuadrosRecebidos(), (std::vector<Bytes>{ruim, bom}));
 }
 
+// What the simulator keeps of the frames is bounded: the newest
+// kQuadrosGuardados, while every frame is counted.
+TEST(Pty, QuadrosGuardadosLimitados) {
+  auto sim = Inicia();
+  ASSERT_TRUE(sim);
+  Cliente cliente(sim->CaminhoPty());
+  ASSERT_GE(cliente.fd(), 0);
+  const size_t n = kQuadrosGuardados + 50;
+  Bytes todos;
+  Bytes ultimo;
+  for (size_t i = 0; i < n; ++i) {
+    ultimo = QuadroPedido(static_cast<uint8_t>(i), Consulta("000001"));
+    ultimo.back() ^= 0x40;  // not answered
+    todos.insert(todos.end(), ultimo.begin(), ultimo.end());
+  }
+  Escreve(cliente.fd(), todos);
+  ASSERT_TRUE(sim->EsperaQuadros(n, kPrazo));
+  EXPECT_EQ(sim->NumeroQuadrosRecebidos(), n);
+  const auto guardados = sim->QuadrosRecebidos();
+  ASSERT_EQ(guardados.size(), kQuadrosGuardados);
+  EXPECT_EQ(guardados.back(), ultimo);
+}
+
 TEST(Pty, VendaPelaLinha) {
   ConfiguracaoSimulador c;
   c.dispositivo.codigoAtivacao = "abc";
