@@ -314,15 +314,15 @@ std::unique_ptr<Simulador> Simulador::Inicia(ConfiguracaoSimulador configuracao,
       !CriaLinkPty(s->config.link, s->pty.caminhoEscravo, &s->link, erro))
     return desiste();
   if (!s->config.sysfs.empty()) {
+    // The tty's link, and with it its lock, first: a tree another satsim
+    // serves is refused before anything in it is touched.
     const std::string& raiz = s->config.sysfs;
-    if (!CriaArvoreSysfs(raiz, s->config.usbSysfs,
+    if (!CriaDiretorioSysfs(raiz, "dev", &s->arvore, erro) ||
+        !CriaLinkPty(raiz + "/dev/" + s->config.ttySysfs, s->pty.caminhoEscravo,
+                     &s->linkSysfs, erro) ||
+        !CriaArvoreSysfs(raiz, s->config.usbSysfs,
                          s->config.dispositivo.numeroSerie, s->config.ttySysfs,
                          &s->arvore, erro))
-      return desiste();
-    const std::string dev = raiz + "/dev";
-    if (mkdir(dev.c_str(), 0755) == 0) s->arvore.feitos.push_back(dev);
-    if (!CriaLinkPty(dev + "/" + s->config.ttySysfs, s->pty.caminhoEscravo,
-                     &s->linkSysfs, erro))
       return desiste();
   }
   s->linkMostrado =
@@ -366,8 +366,8 @@ size_t Simulador::NumeroQuadrosRecebidos() const {
 bool Simulador::EsperaQuadros(size_t n,
                               std::chrono::milliseconds limite) const {
   std::unique_lock<std::mutex> l(interno_->trava);
-  return interno_->mudou.wait_for(
-      l, limite, [&] { return interno_->totalQuadros >= n; });
+  return interno_->mudou.wait_for(l, limite,
+                                  [&] { return interno_->totalQuadros >= n; });
 }
 
 bool Simulador::Desligou() const {
