@@ -9,6 +9,7 @@
 
 #include "sim/comandos/comandos.h"
 #include "sim/documentos/certificado_der.h"
+#include "sim/estado/eventos.h"
 #include "sim/linha/base64.h"
 
 namespace satsim {
@@ -106,6 +107,10 @@ Resposta ComunicaCertificadoIcpBrasil(const Pedido& p, ContextoComando& c) {
   // Kept and reported (the state file, the log); the device signs on with
   // its own key and certificate.
   m.certificadoIcpBrasil = CodificaBase64(*der);
+  RegistraEvento(m, c.agora, kNivelInfo,
+                 "certificado ICP-Brasil recebido (" +
+                     std::to_string(der->size()) +
+                     " bytes) e guardado; o SAT assina com o seu");
   m.ativacao = Ativacao::ativado;
   EmiteCertificado(m);
   return RespostaPadrao(p.sessao, kCertificadoTransmitido);
