@@ -1,10 +1,11 @@
 #include "sim/dispositivo.h"
 
 #include <array>
+#include <exception>
 
 #include "sim/comandos/comandos.h"
 #include "sim/comandos/venda.h"
-#include "sim/documentos/data_hora.h"
+#include "sim/documentos/certificado_der.h"
 #include "sim/estado/arquivo_estado.h"
 #include "sim/estado/eventos.h"
 #include "sim/estado/sessoes.h"
@@ -13,8 +14,6 @@
 namespace satsim {
 
 namespace {
-
-constexpr std::time_t kUmDia = 24 * 60 * 60;
 
 using Tratador = Resposta (*)(const Pedido&, ContextoComando&);
 
@@ -67,7 +66,24 @@ std::string_view CodigoResultado(std::string_view texto) {
   return texto.substr(a + 1, b == std::string_view::npos ? b : b - a - 1);
 }
 
-MemoriaSat MemoriaInicial(const ConfiguracaoDispositivo& c, std::time_t agora) {
+// A refusal's message as its log line gives it: the rejection code and the
+// message of the fiscal layouts (sale, cancellation, association), the
+// message of the standard one.
+std::string MotivoRecusa(std::string_view texto, std::string_view familia) {
+  std::vector<std::string_view> campos;
+  for (size_t de = 0; campos.size() < 5;) {
+    const size_t barra = texto.find('|', de);
+    campos.push_back(texto.substr(de, barra - de));
+    if (barra == std::string_view::npos) break;
+    de = barra + 1;
+  }
+  const bool fiscal = familia == "06" || familia == "07" || familia == "13";
+  if (fiscal && campos.size() > 3)
+    return std::string(campos[2]) + " " + std::string(campos[3]);
+  return campos.size() > 2 ? std::string(campos[2]) : std::string();
+}
+
+MemoriaSat MemoriaInicial(const ConfiguracaoDispositivo& c) {
   MemoriaSat m;
   m.contribuinte = c.contribuinte;
   m.codigoUf = c.codigoUf;
@@ -82,8 +98,9 @@ MemoriaSat MemoriaInicial(const ConfiguracaoDispositivo& c, std::time_t agora) {
   m.assinaturaAc = c.assinaturaAc;
   m.bloqueado = c.estado == EstadoDispositivo::bloqueado;
   m.codigoAtivacao = c.codigoAtivacao;
-  m.certificadoEmissao = FormataDataHora(agora - 365 * kUmDia).data;
-  m.certificadoVencimento = FormataDataHora(agora + 4 * 365 * kUmDia).data;
+  const ValidadeCertificado v = ValidadeCertificadoDispositivo();
+  m.certificadoEmissao = v.emissao;
+  m.certificadoVencimento = v.vencimento;
   return m;
 }
 
@@ -108,15 +125,14 @@ Dispositivo::Dispositivo(ConfiguracaoDispositivo configuracao)
   uint32_t semente = config_.semente;
   if (semente == 0) semente = std::random_device{}();
   aleatorio_.seed(semente);
-  memoria_ = MemoriaInicial(config_, Agora());
+  memoria_ = MemoriaInicial(config_);
   RegistraInicio(memoria_, Agora(), config_.numeroSerie);
   RegistraIdentificacao();
 }
 
 void Dispositivo::RegistraIdentificacao() {
   if (!config_.identificacao.empty())
-    RegistraEvento(memoria_, Agora(), "000000", "inicializacao",
-                   config_.identificacao);
+    RegistraEvento(memoria_, Agora(), kNivelInfo, config_.identificacao);
 }
 
 std::time_t Dispositivo::Agora() const {
@@ -165,9 +181,20 @@ std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
     resposta = comando->familia == "06" || comando->familia == "07"
                    ? RecusaFiscal(r.sessao, resultado, false)
                    : RespostaPadrao(r.sessao, resultado);
+  } else if (comando == nullptr) {
+    resposta = ComandoInvalido(r.sessao, r.comando);
   } else {
-    resposta = comando ? comando->tratador(pedido, contexto)
-                       : ComandoInvalido(r.sessao, r.comando);
+    // Whatever a handler meets (memory exhausted by a request, a fault of
+    // its own), the device answers and goes on serving.
+    try {
+      resposta = comando->tratador(pedido, contexto);
+    } catch (const std::exception&) {
+      const std::string codigo = std::string(comando->familia) + "099";
+      const ResultadoSat erro{codigo, kMensagemErroDesconhecido};
+      resposta = comando->familia == "06" || comando->familia == "07"
+                     ? RecusaFiscal(r.sessao, erro, false)
+                     : RespostaPadrao(r.sessao, erro);
+    }
   }
   // The free text at the end of ConsultarSAT's reply names what answers.
   if (r.comando == "ConsultarSAT" && !config_.identificacao.empty() &&
@@ -175,9 +202,11 @@ std::vector<uint8_t> Dispositivo::Responde(std::span<const uint8_t> carga) {
     resposta.host += config_.identificacao;
     resposta.linha.assign(resposta.host.begin(), resposta.host.end());
   }
-  RegistraEvento(
+  RegistraComando(
       memoria_, contexto.agora, r.sessao, r.comando,
-      resposta.silencio ? "sem resposta" : CodigoResultado(resposta.host));
+      resposta.silencio ? "sem resposta" : CodigoResultado(resposta.host),
+      MotivoRecusa(resposta.host,
+                   comando ? comando->familia : std::string_view{}));
   if (!resposta.silencio && comando != nullptr && comando->guarda)
     GuardaSessao(memoria_, r.sessao, resposta.host);
   if (resposta.fiscal) memoria_.ultimaSessaoFiscal = resposta.host;

@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 
+#include "sim/comandos/textos.h"
+
 namespace satsim {
 
 namespace {
@@ -55,10 +57,11 @@ bool LeUf(const std::string& t, int* codigo) {
   return false;
 }
 
-// A text that goes into a CF-e element as it stands: not empty, printable,
-// and none of the characters that XML or a request would take apart.
-bool TextoDocumento(const std::string& t) {
-  if (t.empty() || t.size() > 60) return false;
+// A text that goes into a CF-e element as it stands: not empty, at most
+// `maximo` characters, printable, and none of the characters that XML or a
+// request would take apart.
+bool TextoDocumento(const std::string& t, size_t maximo = 60) {
+  if (t.empty() || t.size() > maximo) return false;
   for (char c : t) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || c == '<' || c == '>' || c == '&' || c == '|') return false;
@@ -66,8 +69,9 @@ bool TextoDocumento(const std::string& t) {
   return true;
 }
 
-// "COMANDO=CODIGO[,vezes]": a refusal code of the command's family, not a
-// success (xx000, which has no refusal layout).
+// "COMANDO=CODIGO[,vezes]": a refusal code of the command's family that the
+// device's tables give a text (comandos/textos.h); a success (xx000) has no
+// refusal layout, and an undefined code no text.
 bool LeRecusa(const std::string& t, RecusaForcada* r) {
   const size_t igual = t.find('=');
   if (igual == std::string::npos) return false;
@@ -82,9 +86,8 @@ bool LeRecusa(const std::string& t, RecusaForcada* r) {
   }
   r->codigo = resto;
   return ComandoDoSat(r->comando) && r->codigo.size() == 5 &&
-         SoDigitos(r->codigo) &&
          r->codigo.compare(0, 2, FamiliaComando(r->comando)) == 0 &&
-         r->codigo.compare(2, 3, "000") != 0;
+         CodigoDeRecusaConhecido(r->codigo);
 }
 
 }  // namespace
@@ -163,8 +166,10 @@ Dispositivo:
 Recusas (--recusa COMANDO=CODIGO[,VEZES], repetível):
   o COMANDO (EnviarDadosVenda, ConsultarSAT, ...) responde CODIGO no seu
   leiaute de recusa (6 campos na venda e no cancelamento, 5 nos outros), as
-  VEZES primeiras vezes, ou sempre sem VEZES; CODIGO é da família do comando
-  e não é um sucesso (xx000). Ex.: --recusa EnviarDadosVenda=06098,2
+  VEZES primeiras vezes, ou sempre sem VEZES; CODIGO é uma recusa da tabela
+  do comando (xx098 "SAT em processamento", o código de ativação inválido,
+  ...), nunca um sucesso (xx000) nem um código indefinido.
+  Ex.: --recusa EnviarDadosVenda=06098,2
 
 ConsultarStatusOperacional (--status MODO):
   normal                 responde certo (padrão)
@@ -206,6 +211,15 @@ Falhas na linha (--falha MODO), para qualquer comando:
 
 O dispositivo guarda as respostas das últimas 100 sessões (até 16 MiB) para
 ConsultarNumeroSessao e as últimas 10000 linhas do seu log para ExtrairLogs.
+
+Assinatura (valem para todos os dispositivos):
+  --chave-privada ARQUIVO.pem
+  --certificado ARQUIVO.pem
+                         assina os CF-e, cancelamentos e QR codes com esta
+                         chave RSA (PEM PKCS#1 ou PKCS#8) e leva este
+                         certificado (PEM), que deve ser o da chave; sem eles,
+                         a chave e o certificado de desenvolvimento embutidos
+                         (sim/certificados/, só para o simulador)
 
 Outras:
   --verboso              cada pedido (códigos mascarados) e resposta na saída
@@ -280,7 +294,7 @@ bool AplicaOpcao(const std::string& nome, const std::string& v,
       {"--assinatura-ac",
        [&] {
          disp.assinaturaAc = v;
-         return v.size() <= 344 && TextoDocumento(v);
+         return TextoDocumento(v, 344);
        }},
       {"--nome-emitente",
        [&] {
@@ -507,6 +521,16 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
       *s->second = true;
       continue;
     }
+    if (nome == "--chave-privada" || nome == "--certificado") {
+      if (!valor && i + 1 < argumentos.size()) valor = argumentos[++i];
+      if (!valor || valor->empty()) {
+        *erro = "falta o valor de " + nome;
+        return false;
+      }
+      (nome == "--chave-privada" ? o->arquivoChave : o->arquivoCertificado) =
+          *valor;
+      continue;
+    }
     if (nome != "--dispositivos" && !OpcaoDeDispositivo(nome)) {
       *erro = "opção desconhecida: " + argumentos[i];
       return false;
@@ -530,6 +554,10 @@ bool LeOpcoes(const std::vector<std::string>& argumentos, OpcoesSatsim* o,
     (blocos.empty() ? comuns : blocos.back()).emplace_back(nome, *valor);
   }
 
+  if (o->arquivoChave.empty() != o->arquivoCertificado.empty()) {
+    *erro = "--chave-privada e --certificado vão juntos";
+    return false;
+  }
   if (deuQuantos && blocos.size() > 1) {
     *erro = "--dispositivos aceita no máximo um --serie";
     return false;

@@ -24,6 +24,10 @@ struct OpcoesSatsim {
   bool ajuda = false;
   bool verboso = false;
   bool ignoraEntrada = false;
+  // PEM files of the RSA key and the certificate every device signs with in
+  // place of the development ones (both or neither).
+  std::string arquivoChave;
+  std::string arquivoCertificado;
 };
 
 // Reads the arguments after the program name. False with a message in *erro

@@ -7,14 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "sim/cripto/cripto.h"
+#include "sim/cripto/material.h"
+#include "sim/documentos/certificado_der.h"
 #include "sim/opcoes.h"
 #include "sim/simulador.h"
 
@@ -46,9 +47,8 @@ void Aguarda(int sinais, bool vigiaEntrada) {
   }
 }
 
-// --grava: appends each request frame received to a file. The device reports
-// a frame (its "<-" line) on its own thread after keeping it and before
-// answering it, so the frames not yet written are written and flushed there.
+// --grava: appends each request frame received to a file, written and
+// flushed on the device's thread before the frame is answered.
 class GravadorQuadros {
  public:
   bool Abre(const std::string& caminho) {
@@ -58,28 +58,70 @@ class GravadorQuadros {
   ~GravadorQuadros() {
     if (arquivo_ != nullptr) std::fclose(arquivo_);
   }
-  bool Aberto() const { return arquivo_ != nullptr; }
-  void Liga(const satsim::Simulador* sim) { sim_.store(sim); }
+  GravadorQuadros() = default;
+  GravadorQuadros(const GravadorQuadros&) = delete;
+  GravadorQuadros& operator=(const GravadorQuadros&) = delete;
 
-  // On the device's thread, for each line it reports.
-  void Nota(const std::string& linha) {
-    if (arquivo_ == nullptr || linha.rfind("<- ", 0) != 0) return;
-    // A frame can come before Inicia has returned the device.
-    const satsim::Simulador* sim;
-    while ((sim = sim_.load()) == nullptr) std::this_thread::yield();
-    const auto quadros = sim->QuadrosRecebidos();
-    for (; gravados_ < quadros.size(); ++gravados_) {
-      const auto& q = quadros[gravados_];
-      std::fwrite(q.data(), 1, q.size(), arquivo_);
-    }
+  void Grava(const std::vector<uint8_t>& quadro) {
+    if (arquivo_ == nullptr) return;
+    std::fwrite(quadro.data(), 1, quadro.size(), arquivo_);
     std::fflush(arquivo_);
   }
 
  private:
   std::FILE* arquivo_ = nullptr;
-  std::atomic<const satsim::Simulador*> sim_{nullptr};
-  size_t gravados_ = 0;
 };
+
+// A whole file, at most 1 MiB; false when it cannot be read.
+bool LeArquivo(const std::string& caminho, std::string* conteudo) {
+  std::FILE* f = std::fopen(caminho.c_str(), "rb");
+  if (f == nullptr) return false;
+  char bloco[65536];
+  size_t n;
+  while ((n = std::fread(bloco, 1, sizeof bloco, f)) > 0 &&
+         conteudo->size() <= (1u << 20))
+    conteudo->append(bloco, n);
+  const bool certo = !std::ferror(f) && conteudo->size() <= (1u << 20);
+  std::fclose(f);
+  return certo;
+}
+
+// --chave-privada and --certificado: the key and certificate every device
+// signs with from now on. False with the reason in *erro.
+bool TrocaMaterial(const satsim::OpcoesSatsim& o, std::string* erro) {
+  if (o.arquivoChave.empty()) return true;
+  std::string chavePem, certificadoPem;
+  if (!LeArquivo(o.arquivoChave, &chavePem)) {
+    *erro = o.arquivoChave + ": ilegível";
+    return false;
+  }
+  if (!LeArquivo(o.arquivoCertificado, &certificadoPem)) {
+    *erro = o.arquivoCertificado + ": ilegível";
+    return false;
+  }
+  const auto chave = satsim::ChavePkcs1DoPem(chavePem);
+  if (!chave) {
+    *erro = o.arquivoChave + ": não é uma chave RSA em PEM";
+    return false;
+  }
+  const auto certificado = satsim::DerDoCertificadoTexto(certificadoPem);
+  if (!certificado || !satsim::LeCertificadoDer(*certificado)) {
+    *erro = o.arquivoCertificado + ": não é um certificado em PEM";
+    return false;
+  }
+  if (!satsim::ChaveDoCertificado(*chave, *certificado)) {
+    *erro = o.arquivoCertificado + ": não é o certificado da chave " +
+            o.arquivoChave;
+    return false;
+  }
+  satsim::cripto::SubstituiMaterial(*chave, *certificado);
+  const uint8_t teste[] = {'s', 'a', 't'};
+  if (satsim::cripto::AssinaRsaSha256(teste).empty()) {
+    *erro = o.arquivoChave + ": a chave não assina";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -94,6 +136,10 @@ int main(int argc, char** argv) {
   if (opcoes.ajuda) {
     std::fputs(satsim::TextoAjuda().c_str(), stdout);
     return 0;
+  }
+  if (!TrocaMaterial(opcoes, &erro)) {
+    std::fprintf(stderr, "satsim: %s\n", erro.c_str());
+    return 1;
   }
 
   // Blocked before the device's thread starts, so that only signalfd sees
@@ -124,9 +170,9 @@ int main(int argc, char** argv) {
         varios ? "[" + c.dispositivo.numeroSerie + "] " : "";
     GravadorQuadros* g = gravador.get();
     const bool verboso = opcoes.verboso;
+    c.quadroRecebido = [g](const std::vector<uint8_t>& q) { g->Grava(q); };
     // Lines that tell of a state file not written go out in any case.
-    c.registro = [g, verboso, prefixo](const std::string& linha) {
-      g->Nota(linha);
+    c.registro = [verboso, prefixo](const std::string& linha) {
       if (verboso || linha.rfind("!! ", 0) == 0)
         std::fprintf(stderr, "satsim: %s%s\n", prefixo.c_str(), linha.c_str());
     };
@@ -135,7 +181,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "satsim: %s%s\n", prefixo.c_str(), erro.c_str());
       return 1;
     }
-    gravador->Liga(sim.get());
     gravadores.push_back(std::move(gravador));
     sims.push_back(std::move(sim));
   }

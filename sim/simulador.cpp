@@ -56,7 +56,9 @@ struct Compartilhado {
 
   mutable std::mutex trava;
   mutable std::condition_variable mudou;
-  std::vector<std::vector<uint8_t>> quadros;
+  std::deque<std::vector<uint8_t>> quadros;  // the newest, bounded
+  size_t bytesQuadros = 0;
+  size_t totalQuadros = 0;
   bool desligou = false;
   std::optional<VendaAutorizada> ultimaVenda;
   std::optional<CancelamentoAutorizado> ultimoCancelamento;
@@ -136,8 +138,17 @@ class Servidor {
     {
       std::lock_guard<std::mutex> l(s_->trava);
       s_->quadros.push_back(q.bruto);
+      s_->bytesQuadros += q.bruto.size();
+      ++s_->totalQuadros;
+      while (s_->quadros.size() > 1 &&
+             (s_->quadros.size() > kQuadrosGuardados ||
+              s_->bytesQuadros > kBytesQuadrosGuardados)) {
+        s_->bytesQuadros -= s_->quadros.front().size();
+        s_->quadros.pop_front();
+      }
     }
     s_->mudou.notify_all();
+    if (s_->config.quadroRecebido) s_->config.quadroRecebido(q.bruto);
     if (!q.verificacaoConfere) {
       s_->Registra("<- checksum errado, ignorado: " + Mostra(q.carga));
       return;
@@ -284,15 +295,15 @@ std::unique_ptr<Simulador> Simulador::Inicia(ConfiguracaoSimulador configuracao,
       !CriaLinkPty(s->config.link, s->pty.caminhoEscravo, &s->link, erro))
     return desiste();
   if (!s->config.sysfs.empty()) {
+    // The tty's link, and with it its lock, first: a tree another satsim
+    // serves is refused before anything in it is touched.
     const std::string& raiz = s->config.sysfs;
-    if (!CriaArvoreSysfs(raiz, s->config.usbSysfs,
+    if (!CriaDiretorioSysfs(raiz, "dev", &s->arvore, erro) ||
+        !CriaLinkPty(raiz + "/dev/" + s->config.ttySysfs, s->pty.caminhoEscravo,
+                     &s->linkSysfs, erro) ||
+        !CriaArvoreSysfs(raiz, s->config.usbSysfs,
                          s->config.dispositivo.numeroSerie, s->config.ttySysfs,
                          &s->arvore, erro))
-      return desiste();
-    const std::string dev = raiz + "/dev";
-    if (mkdir(dev.c_str(), 0755) == 0) s->arvore.feitos.push_back(dev);
-    if (!CriaLinkPty(dev + "/" + s->config.ttySysfs, s->pty.caminhoEscravo,
-                     &s->linkSysfs, erro))
       return desiste();
   }
   s->linkMostrado =
@@ -325,19 +336,19 @@ const std::string& Simulador::Link() const { return interno_->linkMostrado; }
 
 std::vector<std::vector<uint8_t>> Simulador::QuadrosRecebidos() const {
   std::lock_guard<std::mutex> l(interno_->trava);
-  return interno_->quadros;
+  return {interno_->quadros.begin(), interno_->quadros.end()};
 }
 
 size_t Simulador::NumeroQuadrosRecebidos() const {
   std::lock_guard<std::mutex> l(interno_->trava);
-  return interno_->quadros.size();
+  return interno_->totalQuadros;
 }
 
 bool Simulador::EsperaQuadros(size_t n,
                               std::chrono::milliseconds limite) const {
   std::unique_lock<std::mutex> l(interno_->trava);
-  return interno_->mudou.wait_for(
-      l, limite, [&] { return interno_->quadros.size() >= n; });
+  return interno_->mudou.wait_for(l, limite,
+                                  [&] { return interno_->totalQuadros >= n; });
 }
 
 bool Simulador::Desligou() const {

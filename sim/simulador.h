@@ -39,7 +39,15 @@ struct ConfiguracaoSimulador {
   // reply sent, on the device's thread; a line starting "!! " tells of a
   // state file that could not be written.
   std::function<void(const std::string&)> registro;
+  // Receives each request frame as it came, on the device's thread, before
+  // it is answered (satsim's --grava).
+  std::function<void(const std::vector<uint8_t>&)> quadroRecebido;
 };
+
+// The request frames a simulator keeps for QuadrosRecebidos: the newest,
+// at most this many and this many bytes (the newest always).
+inline constexpr size_t kQuadrosGuardados = 1000;
+inline constexpr size_t kBytesQuadrosGuardados = 16u << 20;
 
 class Simulador {
  public:
@@ -60,9 +68,11 @@ class Simulador {
   // empty.
   const std::string& Link() const;
 
-  // Every request frame received so far, byte for byte as it came, a bad
-  // checksum included (such a frame is not answered).
+  // The request frames received, byte for byte as they came, a bad
+  // checksum included (such a frame is not answered): the newest ones, as
+  // kQuadrosGuardados and kBytesQuadrosGuardados bound them, oldest first.
   std::vector<std::vector<uint8_t>> QuadrosRecebidos() const;
+  // Every frame received so far, kept or not.
   size_t NumeroQuadrosRecebidos() const;
   // Waits until at least n frames have come; false when the limit passes.
   bool EsperaQuadros(size_t n, std::chrono::milliseconds limite) const;

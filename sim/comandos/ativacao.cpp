@@ -9,14 +9,12 @@
 
 #include "sim/comandos/comandos.h"
 #include "sim/documentos/certificado_der.h"
-#include "sim/documentos/data_hora.h"
+#include "sim/estado/eventos.h"
 #include "sim/linha/base64.h"
 
 namespace satsim {
 
 namespace {
-
-constexpr std::time_t kUmDia = 24 * 60 * 60;
 
 // The IBGE codes of the Brazilian states.
 constexpr std::array<int, 27> kCodigosUf = {11, 12, 13, 14, 15, 16, 17, 21, 22,
@@ -56,10 +54,12 @@ std::string Csr(std::mt19937& aleatorio) {
   return CodificaBase64(der);
 }
 
-// A certificate valid from today for five years.
-void EmiteCertificado(MemoriaSat& m, std::time_t agora) {
-  m.certificadoEmissao = FormataDataHora(agora).data;
-  m.certificadoVencimento = FormataDataHora(agora + 5 * 365 * kUmDia).data;
+// The dates of the certificate the device signs with: its own, whatever
+// certificate the activation brought.
+void EmiteCertificado(MemoriaSat& m) {
+  const ValidadeCertificado v = ValidadeCertificadoDispositivo();
+  m.certificadoEmissao = v.emissao;
+  m.certificadoVencimento = v.vencimento;
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ Resposta AtivaSat(const Pedido& p, ContextoComando& c) {
     return RespostaPadrao(p.sessao, kCsrIcpBrasilCriado, {csr});
   }
   m.ativacao = Ativacao::ativado;
-  EmiteCertificado(m, c.agora);
+  EmiteCertificado(m);
   return RespostaPadrao(p.sessao, kAtivado, {csr});
 }
 
@@ -101,10 +101,18 @@ Resposta ComunicaCertificadoIcpBrasil(const Pedido& p, ContextoComando& c) {
   const ResultadoSat invalido = CodigoInvalido("05");
   if (m.ativacao == Ativacao::naoAtivado || f[0] != m.codigoAtivacao)
     return RespostaPadrao(p.sessao, invalido);
-  if (f.size() < 2 || !CertificadoDerValido(f[1]))
+  const auto der = f.size() < 2 ? std::nullopt : DerDoCertificadoTexto(f[1]);
+  if (!der || !LeCertificadoDer(*der))
     return RespostaPadrao(p.sessao, kCertificadoInvalido);
+  // Kept and reported (the state file, the log); the device signs on with
+  // its own key and certificate.
+  m.certificadoIcpBrasil = CodificaBase64(*der);
+  RegistraEvento(m, c.agora, kNivelInfo,
+                 "certificado ICP-Brasil recebido (" +
+                     std::to_string(der->size()) +
+                     " bytes) e guardado; o SAT assina com o seu");
   m.ativacao = Ativacao::ativado;
-  EmiteCertificado(m, c.agora);
+  EmiteCertificado(m);
   return RespostaPadrao(p.sessao, kCertificadoTransmitido);
 }
 

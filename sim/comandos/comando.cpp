@@ -22,7 +22,6 @@ DadosEmissao NovaEmissao(ContextoComando& c, uint32_t numeroCFe) {
   e.instante = c.agora;
   e.codigoNumerico =
       std::uniform_int_distribution<uint32_t>(0, 999999)(c.aleatorio);
-  e.aleatorio = &c.aleatorio;
   return e;
 }
 

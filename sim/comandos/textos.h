@@ -206,9 +206,13 @@ inline constexpr char kMensagemParametrosInvalidos[] =
 inline constexpr char kMensagemComandoInvalido[] = "Comando inv\xe1lido";
 inline constexpr char kCodigoSemFamilia[] = "99999";
 
+// "SAT em processamento": the answer of a device busy with another command.
+inline constexpr char kMensagemEmProcessamento[] =
+    "SAT em processamento. Tente novamente.";
+
 // The refusals the device has a text for, for a refusal asked on the
 // command line.
-inline constexpr std::array<ResultadoSat, 24> kRecusasConhecidas = {{
+inline constexpr std::array<ResultadoSat, 39> kRecusasConhecidas = {{
     kAtivacaoCnpjInvalido,
     kJaAtivado,
     kCertificadoInvalido,
@@ -231,9 +235,40 @@ inline constexpr std::array<ResultadoSat, 24> kRecusasConhecidas = {{
     kConfirmacaoNaoConfere,
     kSemSessaoFiscal,
     {"06007", "SAT bloqueado pela SEFAZ"},
-    {"06098", "SAT em processamento. Tente novamente."},
     {"06099", "Erro desconhecido na emiss\xe3o."},
+    {"04098", kMensagemEmProcessamento},
+    {"05098", kMensagemEmProcessamento},
+    {"06098", kMensagemEmProcessamento},
+    {"07098", kMensagemEmProcessamento},
+    {"08098", kMensagemEmProcessamento},
+    {"09098", kMensagemEmProcessamento},
+    {"10098", kMensagemEmProcessamento},
+    {"11098", kMensagemEmProcessamento},
+    {"12098", kMensagemEmProcessamento},
+    {"13098", kMensagemEmProcessamento},
+    {"14098", kMensagemEmProcessamento},
+    {"15098", kMensagemEmProcessamento},
+    {"16098", kMensagemEmProcessamento},
+    {"17098", kMensagemEmProcessamento},
+    {"18098", kMensagemEmProcessamento},
+    {"19098", kMensagemEmProcessamento},
 }};
+
+// Whether the device's tables give `codigo` a refusal text: a known refusal,
+// a family's wrong-code or not-activated answer, or its "<family>099" (the
+// parameters, command or error it cannot name; the caller checks the
+// family).
+constexpr bool CodigoDeRecusaConhecido(std::string_view codigo) {
+  if (codigo.size() == 5 && codigo.substr(2) == "099" && codigo[0] >= '0' &&
+      codigo[0] <= '9' && codigo[1] >= '0' && codigo[1] <= '9')
+    return true;
+  for (const ResultadoSat& r : kRecusasConhecidas)
+    if (r.codigo == codigo) return true;
+  for (const RecusasFamilia& f : kRecusasFamilias)
+    if (f.codigoInvalido.codigo == codigo || f.naoAtivado.codigo == codigo)
+      return true;
+  return false;
+}
 
 // The device's text for a refusal code: its own, the wrong-code or
 // not-activated text of its family, or "Erro desconhecido".

@@ -1,7 +1,11 @@
 // A whole XML document read into a tree, for the documents the device checks
-// and rebuilds. Text and attribute values stay as written (entities and
-// Latin-1 bytes untouched); comments are dropped; mixed content (text beside
-// child elements) is not taken.
+// and rebuilds. The reader takes only well-formed XML 1.0 in UTF-8 (the
+// default) or ISO-8859-1 (declared in the prologue): every character a legal
+// one, every reference a defined entity or a legal character, names in their
+// form, no attribute twice, namespace prefixes declared, no DOCTYPE. Texts
+// and attribute values come out decoded, in UTF-8, texts trimmed; comments
+// and processing instructions are dropped; mixed content (text beside child
+// elements) is not taken. It runs in time linear in the document.
 #pragma once
 
 #include <optional>
@@ -16,7 +20,7 @@ struct NoXml {
   std::string nome;
   std::vector<std::pair<std::string, std::string>> atributos;
   std::vector<NoXml> filhos;
-  std::string texto;  // trimmed; empty when the element has children
+  std::string texto;  // UTF-8, trimmed; empty when the element has children
 
   // The first child of that name; null when there is none.
   const NoXml* Filho(std::string_view n) const;
@@ -27,8 +31,11 @@ struct NoXml {
   std::optional<std::string> Atributo(std::string_view n) const;
 };
 
+enum class Codificacao { utf8, latin1 };
+
 struct DocumentoXml {
   std::string prologo;  // "<?xml ...?>" as written, or empty
+  Codificacao codificacao = Codificacao::utf8;
   NoXml raiz;
 };
 
@@ -36,12 +43,24 @@ struct DocumentoXml {
 inline constexpr int kMaiorProfundidadeXml = 32;
 
 // None for a text that is not one well-formed element (with an optional
-// prologue and comments around it) within kMaiorProfundidadeXml levels.
+// prologue, comments and processing instructions around it) within
+// kMaiorProfundidadeXml levels.
 std::optional<DocumentoXml> LeXml(std::string_view texto);
 
-// The element written back: attributes in double quotes, an element with
-// neither text nor children as "<nome/>".
-std::string EscreveXml(const NoXml& no);
+// The element written in the document's encoding: attributes sorted by name
+// in double quotes, texts escaped as the canonical form escapes them, an
+// element with neither text nor children as "<nome/>"; in ISO-8859-1 a
+// character beyond it as a character reference.
+std::string EscreveXml(const NoXml& no,
+                       Codificacao codificacao = Codificacao::utf8);
+
+// The element in Canonical XML 1.0 (without comments), UTF-8: what a
+// verifier digests after the C14N transform, for an element with no
+// namespace in scope but the ones its own attributes declare.
+std::string EscreveCanonico(const NoXml& no);
+
+// The number of characters of a UTF-8 text.
+size_t ContaCaracteres(std::string_view utf8);
 
 // A leaf element.
 NoXml Folha(std::string nome, std::string texto);

@@ -1,14 +1,15 @@
 // Turns a sale document into the CF-e the device authorises, after checking
-// it by the rules of regras.h: the access key in infCFe's Id, the emission
-// fields in ide, the emitter as the device was activated, every value the
-// device computes (per item vProd, vItem, the apportioned subtotal discount
-// or surcharge, the taxes; the totals; the change), and a signature; every
-// element in the CF-e layout's order.
+// it against the input layout (leiaute_entrada.h) and then by the rules of
+// regras.h: the access key in infCFe's Id, the emission fields in ide, the
+// emitter as the device was activated, every value the device computes (per
+// item vProd, vItem, the apportioned subtotal discount or surcharge, the
+// taxes; the totals; the change), the QR code's signature and the XML-DSig
+// signature; every element in the CF-e layout's order, written in the sale's
+// encoding.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,8 +27,7 @@ struct DadosEmissao {
   int codigoUf = 35;
   uint32_t numeroCFe = 1;
   std::time_t instante = 0;
-  uint32_t codigoNumerico = 0;        // cNF: six digits
-  std::mt19937* aleatorio = nullptr;  // source of the signature bytes
+  uint32_t codigoNumerico = 0;  // cNF: six digits
 };
 
 // The software house the device is associated with; the documents must name
@@ -49,16 +49,23 @@ struct CFeAutorizado {
 using Autorizacao = std::variant<CFeAutorizado, RecusaDocumento>;
 
 // What the device stamps on every document it authorises: the emission's
-// date and time, its access key (for the issuer's CNPJ) and its QR-code
-// signature, drawn from `aleatorio`.
+// date and time and its access key (for the issuer's CNPJ).
 struct CarimboEmissao {
   DataHora quando;
   std::string chave;
-  std::string assinaturaQrCode;
 };
 CarimboEmissao CarimbaEmissao(const DadosEmissao& dados,
-                              const std::string& cnpjEmitente,
-                              std::mt19937& aleatorio);
+                              const std::string& cnpjEmitente);
+
+// The authorised document's signatures: the QR code's (in ide's
+// assinaturaQRCODE, which must be there to be replaced, and in the result)
+// and the XML-DSig one after infCFe; the root written with the prologue the
+// host sent. False when the key cannot sign.
+bool AssinaDocumento(const DocumentoXml& origem, NoXml infCFe,
+                     std::string_view dataHora, CFeAutorizado* r);
+
+// The refusal when the device's key cannot sign.
+RecusaDocumento FalhaAssinatura();
 
 // The device's fields at the head of ide, from the access key and the
 // emission date and time: cUF, cNF, mod, nserieSAT, nCFe, dEmi, hEmi, cDV.

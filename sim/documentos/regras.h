@@ -82,6 +82,23 @@ inline constexpr std::array<TextoRegra, 18> kRegras = {{
      "Rejei\xe7\xe3o: cancelamento fora do prazo de 30 minutos"},
 }};
 
+// The layout's faults that no rule of their own names.
+inline constexpr char kMotivoCampoDoSat[] =
+    "Rejei\xe7\xe3o: campo preenchido pelo SAT";
+inline constexpr char kMotivoForaDoLeiaute[] =
+    "Rejei\xe7\xe3o: elemento ou atributo fora do leiaute";
+inline constexpr char kMotivoVersao[] =
+    "Rejei\xe7\xe3o: vers\xe3o do leiaute n\xe3o atendida pelo SAT";
+inline constexpr char kMotivoDigitos[] =
+    "Rejei\xe7\xe3o: d\xedgitos verificadores inv\xe1lidos";
+inline constexpr char kMotivoTamanho[] =
+    "Rejei\xe7\xe3o: texto fora do tamanho do leiaute";
+inline constexpr char kMotivoCodigo[] =
+    "Rejei\xe7\xe3o: c\xf3"
+    "digo fora da lista do leiaute";
+inline constexpr char kMotivoFormato[] =
+    "Rejei\xe7\xe3o: campo fora do formato do leiaute";
+
 constexpr const TextoRegra& TextoDaRegra(Regra r) {
   for (const TextoRegra& t : kRegras)
     if (t.regra == r) return t;
@@ -93,10 +110,13 @@ constexpr const TextoRegra& TextoDaRegra(Regra r) {
 struct RecusaDocumento {
   Regra regra = Regra::xmlMalFormado;
   std::string elemento;
+  // What is wrong, when the rule's own text does not say it (the layout's
+  // faults under 1999 and 1240); empty: the rule's text.
+  std::string_view motivo = {};
 
   std::string_view Rejeicao() const { return TextoDaRegra(regra).rejeicao; }
   std::string Mensagem() const {
-    std::string m(TextoDaRegra(regra).mensagem);
+    std::string m(motivo.empty() ? TextoDaRegra(regra).mensagem : motivo);
     if (!elemento.empty()) m += ": " + elemento;
     return m;
   }

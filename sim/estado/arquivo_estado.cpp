@@ -1,9 +1,11 @@
 #include "sim/estado/arquivo_estado.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "sim/estado/arquivo_sistema.h"
@@ -92,6 +94,47 @@ bool Falha(std::string* erro, const std::string& texto) {
   return false;
 }
 
+bool Digitos(const std::string& t, size_t n) {
+  return t.size() == n && std::all_of(t.begin(), t.end(), [](char c) {
+           return c >= '0' && c <= '9';
+         });
+}
+
+// What the commands take from the memory without checking it again: the
+// keys (44 digits), the time stamps (14), the numbers in their ranges, a
+// total in its form. The first item that is not, or none.
+std::optional<std::string> ItemInvalido(const MemoriaSat& m) {
+  const auto chaveOuNada = [](const std::string& c) {
+    return c.empty() || Digitos(c, 44);
+  };
+  const auto dataOuNada = [](const std::string& d) {
+    return d.empty() || Digitos(d, 14);
+  };
+  const auto numero = [](uint32_t n) { return n >= 1 && n <= 999999; };
+  if (m.codigoUf < 11 || m.codigoUf > 53) return "uf";
+  if (!numero(m.proximoCFe) || !numero(m.proximoTeste)) return "numeros";
+  if (!chaveOuNada(m.primeiraChave) || !chaveOuNada(m.ultimaChave) ||
+      !dataOuNada(m.dataHoraUltimoCFe))
+    return "chaves";
+  for (const std::string* d : {&m.certificadoEmissao, &m.certificadoVencimento})
+    if (!d->empty() && !Digitos(*d, 8)) return "certificado";
+  if (const auto& v = m.ultimaVenda) {
+    const size_t ponto = v->total.find('.');
+    if (!Digitos(v->chave, 44) || !Digitos(v->timeStamp, 14) ||
+        ponto == std::string::npos || ponto == 0 ||
+        !Digitos(v->total.substr(0, ponto), ponto) ||
+        !Digitos(v->total.substr(ponto + 1), 2) ||
+        (!v->cpfCnpj.empty() && !Digitos(v->cpfCnpj, 11) &&
+         !Digitos(v->cpfCnpj, 14)))
+      return "venda";
+  }
+  if (const auto& c = m.ultimoCancelamento)
+    if (!Digitos(c->chave, 44) || !Digitos(c->chaveCancelada, 44) ||
+        !Digitos(c->timeStamp, 14))
+      return "cancelamento";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string SerializaMemoria(std::string_view numeroSerie,
@@ -121,6 +164,8 @@ std::string SerializaMemoria(std::string_view numeroSerie,
       .Texto(m.certificadoEmissao)
       .Texto(m.certificadoVencimento)
       .Fecha();
+  if (!m.certificadoIcpBrasil.empty())
+    e.Nome("certificado-icp").Texto(m.certificadoIcpBrasil).Fecha();
   const RedeSat& r = m.rede;
   e.Nome("rede")
       .Texto(r.tipoInter)
@@ -224,6 +269,8 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
          return l.Texto(&m.certificadoEmissao) &&
                 l.Texto(&m.certificadoVencimento);
        }},
+      {"certificado-icp",
+       [&](Leitor& l) { return l.Texto(&m.certificadoIcpBrasil); }},
       {"rede",
        [&](Leitor& l) {
          RedeSat& r = m.rede;
@@ -298,6 +345,9 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
   if (serie != numeroSerie)
     return Falha(
         erro, "arquivo de estado de outro dispositivo (série " + serie + ")");
+  if (const auto item = ItemInvalido(m))
+    return Falha(erro, "arquivo de estado: item \"" + *item +
+                           "\" fora do formato que o dispositivo usa");
   *destino = std::move(m);
   return true;
 }

@@ -1,6 +1,8 @@
-// The device's event log, which ExtrairLogs hands out: its start-up lines,
-// then one line per command handled, "AAAAMMDDHHMMSS;<session>;<command>;
-// <result code>", with no secret in it.
+// The device's event log, which ExtrairLogs hands out, as a device writes
+// it: "AAAAMMDDhhmmss|SAT|<level>|<text>", level "info" or "erro". Its
+// start-up lines, then one line per command handled ("sessao <session>
+// <command>: <result code>") and one more per refusal (its code and
+// message); no secret in it.
 #pragma once
 
 #include <ctime>
@@ -11,15 +13,22 @@
 
 namespace satsim {
 
-// Appends a line, dropping the oldest beyond kEventosGuardados. Bytes that
-// are not printable ASCII, and ';', show as '?'; long fields are cut.
-void RegistraEvento(MemoriaSat& m, std::time_t instante,
-                    std::string_view sessao, std::string_view comando,
-                    std::string_view resultado);
+inline constexpr char kNivelInfo[] = "info";
+inline constexpr char kNivelErro[] = "erro";
 
-// The lines a device logs when it is first powered on, with session 000000
-// and "inicializacao" in the command's place: its serial, software and
-// layout versions, and its state.
+// Appends a line, dropping the oldest beyond kEventosGuardados. Bytes that
+// are not printable ASCII, and '|', show as '?'; a long text is cut.
+void RegistraEvento(MemoriaSat& m, std::time_t instante, std::string_view nivel,
+                    std::string_view texto);
+
+// A command's line, and its refusal's when `resultado` is not a success:
+// `motivo` is the reply's message (and rejection code).
+void RegistraComando(MemoriaSat& m, std::time_t instante,
+                     std::string_view sessao, std::string_view comando,
+                     std::string_view resultado, std::string_view motivo);
+
+// The lines a device logs when it is first powered on: its serial, software
+// and layout versions, and its state.
 void RegistraInicio(MemoriaSat& m, std::time_t instante,
                     std::string_view numeroSerie);
 

@@ -105,6 +105,9 @@ struct MemoriaSat {
   std::string assinaturaAc;
   std::string certificadoEmissao;  // AAAAMMDD; empty before activation
   std::string certificadoVencimento;
+  // The certificate ComunicarCertificadoICPBRASIL last brought (DER in
+  // Base64), kept only: the device signs with its own.
+  std::string certificadoIcpBrasil;
   RedeSat rede;
   uint32_t proximoCFe = 1;  // sales and cancellations share the sequence
   uint32_t proximoTeste = 1;

@@ -19,9 +19,17 @@ struct ArvoreSysfs {
   std::vector<std::string> feitos;  // in the order made
 };
 
+// Makes raiz and raiz/relativo as mkdir -p does. What is there already
+// below raiz's parents must be a directory of this user's, not a link:
+// anything else is refused.
+bool CriaDiretorioSysfs(const std::string& raiz, const std::string& relativo,
+                        ArvoreSysfs* arvore, std::string* erro);
+
 // Adds the device `usb` (such as "1-1") with that serial number and tty
 // below `raiz`, making the directories that are missing (raiz included).
-// False with the reason in *erro.
+// Every file is made exclusively and written without following a link;
+// what is there already must be this user's (a file or link a satsim left),
+// or it is refused. False with the reason in *erro.
 bool CriaArvoreSysfs(const std::string& raiz, const std::string& usb,
                      const std::string& numeroSerie, const std::string& tty,
                      ArvoreSysfs* arvore, std::string* erro);

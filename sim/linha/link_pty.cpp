@@ -22,6 +22,12 @@ std::string CaminhoTrava(const std::string& link) {
   return diretorio + "." + nome + ".satsim";
 }
 
+std::string AlvoDoLink(const std::string& caminho) {
+  char destino[PATH_MAX];
+  const ssize_t n = readlink(caminho.c_str(), destino, sizeof destino - 1);
+  return n < 0 ? std::string() : std::string(destino, static_cast<size_t>(n));
+}
+
 bool Falha(std::string* erro, const std::string& texto) {
   if (erro) *erro = texto + ": " + std::strerror(errno);
   return false;
@@ -34,8 +40,20 @@ bool CriaLinkPty(const std::string& caminho, const std::string& alvo,
   link->caminho = caminho;
   link->alvo = alvo;
   const std::string trava = CaminhoTrava(caminho);
-  link->trava = open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // Never through a link, never a FIFO or device planted there: a regular
+  // file of this user's.
+  link->trava =
+      open(trava.c_str(),
+           O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (link->trava < 0) return Falha(erro, trava);
+  struct stat daTrava {};
+  if (fstat(link->trava, &daTrava) != 0 || !S_ISREG(daTrava.st_mode) ||
+      daTrava.st_uid != geteuid()) {
+    close(link->trava);
+    link->trava = -1;
+    errno = EPERM;
+    return Falha(erro, trava);
+  }
   if (flock(link->trava, LOCK_EX | LOCK_NB) != 0) {
     close(link->trava);
     link->trava = -1;
@@ -47,9 +65,14 @@ bool CriaLinkPty(const std::string& caminho, const std::string& alvo,
   }
   struct stat st {};
   if (lstat(caminho.c_str(), &st) == 0) {
-    if (!S_ISLNK(st.st_mode)) {
-      errno = EEXIST;
-      Falha(erro, caminho);
+    // Only a link a satsim left: this user's, to a pty.
+    if (!S_ISLNK(st.st_mode) || st.st_uid != geteuid() ||
+        AlvoDoLink(caminho).rfind("/dev/pts/", 0) != 0) {
+      if (erro)
+        *erro = caminho +
+                " já existe e não é um link deixado por um satsim; "
+                "escolha outro caminho";
+      link->feito = false;
       RemoveLinkPty(link);
       return false;
     }
@@ -71,13 +94,7 @@ bool CriaLinkPty(const std::string& caminho, const std::string& alvo,
 
 void RemoveLinkPty(LinkPty* link) {
   if (link->feito) {
-    char destino[PATH_MAX];
-    const ssize_t n =
-        readlink(link->caminho.c_str(), destino, sizeof destino - 1);
-    if (n >= 0) {
-      destino[n] = '\0';
-      if (link->alvo == destino) unlink(link->caminho.c_str());
-    }
+    if (AlvoDoLink(link->caminho) == link->alvo) unlink(link->caminho.c_str());
     link->feito = false;
   }
   if (link->trava >= 0) {

@@ -16,8 +16,11 @@ struct LinkPty {
 };
 
 // Makes `caminho` a symbolic link to `alvo`, replacing a link that a satsim
-// no longer running left behind. False with the reason in *erro when a live
-// satsim holds it or something other than a symbolic link is there.
+// no longer running left behind (this user's, to a pty). False with the
+// reason in *erro when a live satsim holds it or anything else is there (a
+// file, or a link such as udev's to a real device), which stays untouched.
+// The lock file is opened without following links and must be a regular
+// file of this user's.
 bool CriaLinkPty(const std::string& caminho, const std::string& alvo,
                  LinkPty* link, std::string* erro);
 

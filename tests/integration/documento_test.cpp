@@ -83,9 +83,9 @@ TEST_F(DocumentoTeste, CFeECFeCancComTudoQueUmExtratoImprime) {
   Inicia("COM3");
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
   const std::string pis =
-      "<PIS><PISAliq><CST>01</CST><pPIS>0.0165</pPIS></PISAliq></PIS>"
-      "<COFINS><COFINSAliq><CST>01</CST><pCOFINS>0.0760</pCOFINS>"
-      "</COFINSAliq></COFINS>";
+      "<PIS><PISAliq><CST>01</CST><vBC>10.00</vBC><pPIS>0.0165</pPIS>"
+      "</PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST><vBC>10.00</vBC>"
+      "<pCOFINS>0.0760</pCOFINS></COFINSAliq></COFINS>";
   const std::string venda =
       "<CFe><infCFe versaoDadosEnt=\"0.08\"><ide><CNPJ>16716114000172</CNPJ>"
       "<signAC>" +
@@ -209,11 +209,13 @@ TEST_F(DocumentoTeste, LogDeDispositivoNovoComFinsDeLinhaLf) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.find('\r'), std::string::npos);
   EXPECT_EQ(log.back(), '\n');
-  EXPECT_NE(log.find(";000000;inicializacao;SAT 900004019 ligado\n"),
+  EXPECT_NE(log.find("|SAT|info|SAT 900004019 ligado\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("|SAT|info|sessao 000001 ExtrairLogs: 15000\n"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find(";000001;ExtrairLogs;15000\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(";000002;ConsultarSAT;08000\n"), std::string::npos);
+  EXPECT_NE(log.find("|SAT|info|sessao 000002 ConsultarSAT: 08000\n"),
+            std::string::npos);
   for (size_t de = 0; de < log.size();) {
     const size_t fim = log.find('\n', de);
     ASSERT_NE(fim, std::string::npos);

@@ -138,7 +138,8 @@ Bytes PedidoVenda(std::string_view sessao, std::string_view codigo,
 }
 
 std::string VendaExemplo(std::string_view signAC) {
-  return "<CFe><infCFe versaoDadosEnt=\"0.08\">"
+  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+         "<CFe><infCFe versaoDadosEnt=\"0.08\">"
          "<ide><CNPJ>16716114000172</CNPJ><signAC>" +
          std::string(signAC) +
          "</signAC><numeroCaixa>001</numeroCaixa></ide>"
@@ -172,8 +173,8 @@ std::string CancelamentoExemplo(std::string_view chaveConsulta,
   return "<CFeCanc><infCFe chCanc=\"" + std::string(chaveConsulta) +
          "\"><ide><CNPJ>16716114000172</CNPJ><signAC>" + std::string(signAC) +
          "</signAC><numeroCaixa>001</numeroCaixa>"
-         "</ide><emit/><dest/><total/><infAdic><obsFisco xCampo=\"x\">"
-         "<xTexto>a|b</xTexto></obsFisco></infAdic></infCFe></CFeCanc>";
+         "</ide><emit/><dest/><total/><infAdic><infCpl>a|b</infCpl>"
+         "</infAdic></infCFe></CFeCanc>";
 }
 
 std::string RedeIpFixo() {

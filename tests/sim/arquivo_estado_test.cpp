@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "sat_teste.h"
@@ -145,6 +146,39 @@ TEST(ArquivoEstado, ArquivoIncompletoOuAlheioRecusado) {
   std::string erro;
   EXPECT_FALSE(Simulador::Inicia(c, &erro));
   EXPECT_NE(erro.find("outro dispositivo"), std::string::npos) << erro;
+}
+
+// Items that parse but that the commands could not use (a stored sale's key
+// or time stamp too short, a number out of range) stop the start with a
+// message; nothing in the file reaches a command.
+TEST(ArquivoEstado, ItensForaDoFormatoRecusadosNoInicio) {
+  DiretorioTemporario dir;
+  const std::string arquivo = dir.Caminho() + "/sat.estado";
+  MemoriaSat base;
+  ConfiguracaoDispositivo ativo = ComArquivo(arquivo);
+  ativo.estado = EstadoDispositivo::ativo;
+  {
+    SatDeTeste sat(ativo);
+    ASSERT_EQ(sat.Vende("000001")[1], "06000");
+    base = sat.Dispositivo().Memoria();
+  }
+  const std::vector<std::function<void(MemoriaSat&)>> estragos = {
+      [](MemoriaSat& m) { m.ultimaVenda->chave = "123"; },
+      [](MemoriaSat& m) { m.ultimaVenda->timeStamp = "2024"; },
+      [](MemoriaSat& m) { m.ultimaVenda->total = "x"; },
+      [](MemoriaSat& m) { m.proximoCFe = 0; },
+      [](MemoriaSat& m) { m.ultimaChave = "1"; },
+      [](MemoriaSat& m) { m.codigoUf = 99; },
+  };
+  for (size_t i = 0; i < estragos.size(); ++i) {
+    MemoriaSat m = base;
+    estragos[i](m);
+    EscreveTudo(arquivo, SerializaMemoria("900004019", m));
+    Dispositivo d{ativo};
+    std::string erro;
+    EXPECT_FALSE(d.AbreEstado(&erro)) << i;
+    EXPECT_NE(erro.find("fora do formato"), std::string::npos) << erro;
+  }
 }
 
 TEST(ArquivoEstado, DiretorioQueNaoExiste) {

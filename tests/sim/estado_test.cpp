@@ -4,7 +4,10 @@
 
 #include "certificado_teste.h"
 #include "sat_teste.h"
+#include "sim/cripto/material.h"
+#include "sim/documentos/certificado_der.h"
 #include "sim/documentos/chave_acesso.h"
+#include "sim/linha/base64.h"
 
 namespace satsim {
 namespace {
@@ -54,9 +57,12 @@ TEST(Ativacao, NovoDispositivoAtivadoComOCodigoDado) {
   EXPECT_EQ(sat.Vende("000005", "segredo-1")[1], "06000");
   status = sat.Campos("000006|ConsultarStatusOperacional|segredo-1");
   ASSERT_EQ(status.size(), 28u);
-  // Valid from the activation day for five years.
-  EXPECT_EQ(status[25], Carimbo(kInstante).substr(0, 8));
-  EXPECT_EQ(status[26], Carimbo(kInstante + 5 * 365 * 24 * 3600).substr(0, 8));
+  // The dates of the certificate the device signs with.
+  const ValidadeCertificado v = ValidadeCertificadoDispositivo();
+  EXPECT_EQ(v.emissao, "20261226");
+  EXPECT_EQ(v.vencimento, "20561225");
+  EXPECT_EQ(status[25], v.emissao);
+  EXPECT_EQ(status[26], v.vencimento);
   EXPECT_EQ(sat.Campos("000007|ConsultarStatusOperacional|qualquer")[1],
             "10001");
   EXPECT_EQ(sat.Campos("000008|AtivarSAT|1|outro|08723218000186|35")[1],
@@ -80,6 +86,46 @@ TEST(Ativacao, IcpBrasilEsperaOCertificado) {
   ASSERT_EQ(venda[1], "06000");
   // The state given at activation goes into the key.
   EXPECT_EQ(venda[8].substr(3, 2), "41");
+}
+
+// The certificate as bare Base64 or as a PEM file's text, kept and
+// reported; the device signs on with its own. What is not a certificate's
+// structure is refused.
+TEST(Ativacao, CertificadoEmPemGuardadoMasNaoUsadoNaAssinatura) {
+  std::string pem = "-----BEGIN CERTIFICATE-----\r\n";
+  const std::string b64 = kCertificadoTeste;
+  for (size_t i = 0; i < b64.size(); i += 64) pem += b64.substr(i, 64) + "\r\n";
+  pem += "-----END CERTIFICATE-----\r\n";
+  // An 8-byte SEQUENCE of three empty parts, and a BIT STRING with 9
+  // unused bits in an otherwise whole certificate.
+  const std::string vazio = "MAYwADAAAwA=";
+  std::string der = satsim_teste::DecodificaBase64(b64);
+  der[der.size() - 71] = 9;  // the signature's unused-bits byte
+  const std::string noveBits = satsim::CodificaBase64(der);
+  for (const auto& [texto, esperado] :
+       {std::pair{pem, "05000"}, std::pair{b64, "05000"},
+        std::pair{vazio, "05002"}, std::pair{noveBits, "05002"},
+        std::pair{std::string("-----BEGIN CERTIFICATE-----\n") + b64,
+                  "05002"}}) {
+    SatDeTeste sat(NaoAtivado());
+    ASSERT_EQ(sat.Campos("000001|AtivarSAT|2|segredo|08723218000186|35")[1],
+              "04006");
+    EXPECT_EQ(
+        sat.Campos("000002|ComunicarCertificadoICPBRASIL|segredo|" + texto)[1],
+        esperado)
+        << texto;
+    if (std::string(esperado) != "05000") continue;
+    EXPECT_EQ(sat.Dispositivo().Memoria().certificadoIcpBrasil, b64);
+    ASSERT_EQ(sat.Associa("segredo"), "13000");
+    const auto venda = sat.Vende("000003", "segredo");
+    ASSERT_EQ(venda.size(), 12u);
+    EXPECT_NE(satsim_teste::DecodificaBase64(venda[6]).find(
+                  "<X509Certificate>" +
+                  satsim::CodificaBase64(
+                      satsim::cripto::CertificadoDispositivoPadraoDer()) +
+                  "</X509Certificate>"),
+              std::string::npos);
+  }
 }
 
 TEST(Bloqueio, BloqueadoRecusaVendaEMostraOEstado) {
@@ -155,8 +201,14 @@ TEST(Cancelamento, DentroDoPrazoDevolveOCFeCanc) {
                        0),
             0u)
       << canc;
-  EXPECT_NE(canc.find("<dEmi>" + venda[7].substr(0, 8) + "</dEmi><hEmi>" +
-                      venda[7].substr(8) + "</hEmi><cDV>"),
+  // The cancelled sale's date and time directly under infCFe, the
+  // cancellation's in ide.
+  EXPECT_NE(canc.find("\"><dEmi>" + venda[7].substr(0, 8) + "</dEmi><hEmi>" +
+                      venda[7].substr(8) + "</hEmi><ide>"),
+            std::string::npos);
+  EXPECT_NE(f[7], venda[7]);
+  EXPECT_NE(canc.find("<dEmi>" + f[7].substr(0, 8) + "</dEmi><hEmi>" +
+                      f[7].substr(8) + "</hEmi><cDV>"),
             std::string::npos);
   EXPECT_NE(canc.find("<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO "
                       "SAT</signAC>"
@@ -263,13 +315,33 @@ TEST(Eventos, UmaLinhaPorComandoSemOCodigo) {
   const std::string depois = Carimbo(kInstante + 61);
   // The start-up lines first; each line ends with a line feed alone.
   EXPECT_EQ(DecodificaBase64(f[5]),
-            antes + ";000000;inicializacao;SAT 900004019 ligado\n" + antes +
-                ";000000;inicializacao;software basico 01.00.00, leiaute "
-                "00.08\n" +
-                antes + ";000000;inicializacao;estado em operacao\n" + antes +
-                ";000001;ConsultarSAT;08000\n" + depois +
-                ";000002;ConsultarStatusOperacional;10000\n" + depois +
-                ";000003;TrocarCodigoDeAtivacaoSAT;18000\n");
+            antes + "|SAT|info|SAT 900004019 ligado\n" + antes +
+                "|SAT|info|software basico 01.00.00, leiaute 00.08\n" + antes +
+                "|SAT|info|estado em operacao\n" + antes +
+                "|SAT|info|sessao 000001 ConsultarSAT: 08000\n" + depois +
+                "|SAT|info|sessao 000002 ConsultarStatusOperacional: 10000\n" +
+                depois +
+                "|SAT|info|sessao 000003 TrocarCodigoDeAtivacaoSAT: 18000\n");
+}
+
+// A refusal adds a line of its own, at level erro, with its message.
+TEST(Eventos, LinhaDeErroPorRecusa) {
+  SatDeTeste sat;
+  sat.Vende("000001", "errado");
+  const std::string venda = satsim_teste::VendaExemplo().replace(
+      satsim_teste::VendaExemplo().find("<IE>"), 4, "<xNome>LOJA</xNome><IE>");
+  sat.Envia(satsim_teste::PedidoVenda("000002", "12345678", venda));
+  const auto& e = sat.Dispositivo().Memoria().eventos;
+  ASSERT_GE(e.size(), 4u);
+  const std::string t = Carimbo(kInstante);
+  EXPECT_EQ(e[e.size() - 4],
+            t + "|SAT|info|sessao 000001 EnviarDadosVenda: 06001");
+  EXPECT_EQ(e[e.size() - 3],
+            t + "|SAT|erro|sessao 000001 EnviarDadosVenda recusado: 06001 0000 "
+                "Codigo de ativacao invalido.");
+  EXPECT_EQ(e[e.size() - 1],
+            t + "|SAT|erro|sessao 000002 EnviarDadosVenda recusado: 06010 1999 "
+                "Rejeicao: campo preenchido pelo SAT: emit/xNome");
 }
 
 TEST(Eventos, LimitadoComOsMaisAntigosDescartados) {
@@ -279,8 +351,9 @@ TEST(Eventos, LimitadoComOsMaisAntigosDescartados) {
   sat.Envia("000002|ConsultarStatusOperacional|12345678");
   const auto& eventos = sat.Dispositivo().Memoria().eventos;
   ASSERT_EQ(eventos.size(), kEventosGuardados);
-  EXPECT_EQ(eventos.front().find("inicializacao"), std::string::npos);
-  EXPECT_NE(eventos.back().find(";000002;ConsultarStatusOperacional;10000"),
+  EXPECT_EQ(eventos.front().find("ligado"), std::string::npos);
+  EXPECT_NE(eventos.back().find("|SAT|info|sessao 000002 "
+                                "ConsultarStatusOperacional: 10000"),
             std::string::npos);
 }
 

@@ -249,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--recusa", "ConsultarSAT=8099"},
         std::vector<std::string>{"--recusa", "ConsultarSAT=08099,0"},
         std::vector<std::string>{"--recusa", "ConsultarSAT"},
+        // A code the device's table does not define.
+        std::vector<std::string>{"--recusa", "EnviarDadosVenda=06011"},
+        std::vector<std::string>{"--recusa", "ConsultarSAT=08097"},
+        std::vector<std::string>{"--assinatura-ac", std::string(345, 'A')},
+        std::vector<std::string>{"--chave-privada", "a.pem"},
         std::vector<std::string>{"--cnpj-emitente", "0872321800018"},
         std::vector<std::string>{"--uf", "XX"},
         std::vector<std::string>{"--cep", "0100100"},
@@ -265,6 +270,20 @@ TEST(Opcoes, MensagensEmPortuguesComAcentos) {
   EXPECT_EQ(erro, "valor inv\u00e1lido para --falha: x");
   EXPECT_NE(TextoAjuda().find("Uso: satsim [op\u00e7\u00f5es]"),
             std::string::npos);
+}
+
+// A real signAC: 344 characters of Base64.
+TEST(Opcoes, AssinaturaAcDe344Caracteres) {
+  const std::string signAC = std::string(342, 'Q') + "==";
+  EXPECT_EQ(Primeiro(Le({"--assinatura-ac", signAC})).dispositivo.assinaturaAc,
+            signAC);
+}
+
+TEST(Opcoes, ChaveECertificadoJuntos) {
+  const OpcoesSatsim o =
+      Le({"--chave-privada", "chave.pem", "--certificado=cert.pem"});
+  EXPECT_EQ(o.arquivoChave, "chave.pem");
+  EXPECT_EQ(o.arquivoCertificado, "cert.pem");
 }
 
 TEST(Opcoes, ContribuinteERecusas) {

@@ -146,6 +146,29 @@ TEST(Pty, PedidoComChecksumErradoFicaRegistradoSemResposta) {
   EXPECT_EQ(sim->QuadrosRecebidos(), (std::vector<Bytes>{ruim, bom}));
 }
 
+// What the simulator keeps of the frames is bounded: the newest
+// kQuadrosGuardados, while every frame is counted.
+TEST(Pty, QuadrosGuardadosLimitados) {
+  auto sim = Inicia();
+  ASSERT_TRUE(sim);
+  Cliente cliente(sim->CaminhoPty());
+  ASSERT_GE(cliente.fd(), 0);
+  const size_t n = kQuadrosGuardados + 50;
+  Bytes todos;
+  Bytes ultimo;
+  for (size_t i = 0; i < n; ++i) {
+    ultimo = QuadroPedido(static_cast<uint8_t>(i), Consulta("000001"));
+    ultimo.back() ^= 0x40;  // not answered
+    todos.insert(todos.end(), ultimo.begin(), ultimo.end());
+  }
+  Escreve(cliente.fd(), todos);
+  ASSERT_TRUE(sim->EsperaQuadros(n, kPrazo));
+  EXPECT_EQ(sim->NumeroQuadrosRecebidos(), n);
+  const auto guardados = sim->QuadrosRecebidos();
+  ASSERT_EQ(guardados.size(), kQuadrosGuardados);
+  EXPECT_EQ(guardados.back(), ultimo);
+}
+
 TEST(Pty, VendaPelaLinha) {
   ConfiguracaoSimulador c;
   c.dispositivo.codigoAtivacao = "abc";
@@ -389,12 +412,36 @@ TEST(Pty, LinkSobreArquivoComumFalhaLinkAntigoEhTrocado) {
   EXPECT_FALSE(Simulador::Inicia(c, &erro));
   EXPECT_FALSE(erro.empty());
 
+  // A link to something other than a pty (udev's to a real SAT) is not a
+  // satsim's: refused, and left as it was.
+  c.link = dir.Caminho() + "/COM3";
+  ASSERT_EQ(symlink("/dev/ttyACM0", c.link.c_str()), 0);
+  EXPECT_FALSE(Simulador::Inicia(c, &erro));
+  char alvo[64] = {};
+  ASSERT_GT(readlink(c.link.c_str(), alvo, sizeof alvo - 1), 0);
+  EXPECT_STREQ(alvo, "/dev/ttyACM0");
+
+  // A link to a pty that a satsim no longer running left is taken over.
   c.link = dir.Caminho() + "/COM2";
-  ASSERT_EQ(symlink("/nao/existe", c.link.c_str()), 0);
+  ASSERT_EQ(symlink("/dev/pts/999", c.link.c_str()), 0);
   auto sim = Inicia(c);
   ASSERT_TRUE(sim);
   Cliente cliente(c.link);
   EXPECT_GE(cliente.fd(), 0);
+}
+
+// The lock file beside a link is never followed: a link planted in its
+// place makes the start fail, and its target is not created.
+TEST(Pty, TravaPlantadaComoLinkRecusada) {
+  DiretorioTemporario dir;
+  ConfiguracaoSimulador c;
+  c.link = dir.Caminho() + "/COM1";
+  const std::string alvo = dir.Caminho() + "/vitima";
+  ASSERT_EQ(symlink(alvo.c_str(), (dir.Caminho() + "/.COM1.satsim").c_str()),
+            0);
+  std::string erro;
+  EXPECT_FALSE(Simulador::Inicia(c, &erro));
+  EXPECT_NE(access(alvo.c_str(), F_OK), 0);
 }
 
 TEST(Pty, MuitosDispositivosEmParalelo) {

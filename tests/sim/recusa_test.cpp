@@ -2,6 +2,8 @@
 // as a host counts it, once, n times or always.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "sat_teste.h"
 
 namespace satsim {
@@ -102,6 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "000005|ConsultarUltimaSessaoFiscal|12345678", "19099", 5,
                    kDesconhecido}),
     [](const auto& i) { return i.param.comando; });
+
+// The "in processing" codes carry the device's text.
+TEST(Recusa, EmProcessamento) {
+  for (const auto& [comando, codigo, pedido] :
+       {std::tuple{"ConsultarSAT", "08098", "000001|ConsultarSAT"},
+        std::tuple{"ConsultarStatusOperacional", "10098",
+                   "000001|ConsultarStatusOperacional|12345678"}}) {
+    ConfiguracaoDispositivo config;
+    config.recusas.push_back({comando, codigo, 0});
+    SatDeTeste sat(config);
+    EXPECT_EQ(sat.Envia(pedido), "000001|" + std::string(codigo) +
+                                     "|SAT em processamento. Tente novamente."
+                                     "|0000|");
+  }
+}
 
 TEST(Recusa, NVezesOuSempre) {
   ConfiguracaoDispositivo config;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -330,6 +331,61 @@ TEST(Satsim, SysfsFazAArvoreEOsLinksERemoveAoSair) {
   EXPECT_EQ(Termino(p.pid), 0);
   EXPECT_FALSE(Existe(raiz));
   close(p.saida);
+}
+
+// A second satsim on the tree a running one serves refuses before it
+// touches anything: the serial and every link of the first stay.
+TEST(Satsim, SegundoNaMesmaArvoreNaoTocaNada) {
+  DiretorioTemporario dir;
+  const std::string raiz = dir.Caminho() + "/arvore";
+  Processo dono = Lanca({"--sysfs", raiz});
+  ASSERT_GT(dono.pid, 0);
+  const std::string pty = Linha(dono.saida);
+  ASSERT_EQ(Linha(dono.saida), raiz + "/dev/ttyACM0");
+  Processo segundo = Lanca({"--sysfs", raiz, "--serie", "111111111"});
+  ASSERT_GT(segundo.pid, 0);
+  EXPECT_EQ(Termino(segundo.pid), 1);
+  const std::string usb = raiz + "/bus/usb/devices/1-1";
+  EXPECT_EQ(satsim_teste::ParaTexto(LeArquivo(usb + "/serial")), "900004019\n");
+  for (const std::string& link :
+       {raiz + "/class/tty/ttyACM0", usb, usb + ":1.0",
+        raiz + "/class/tty/ttyACM0/device", raiz + "/dev/ttyACM0"})
+    EXPECT_TRUE(Existe(link)) << link;
+  close(segundo.entrada);
+  close(segundo.saida);
+  close(dono.entrada);
+  EXPECT_EQ(Termino(dono.pid), 0);
+  EXPECT_FALSE(Existe(raiz));
+  close(dono.saida);
+}
+
+// Links planted in the tree's folder are not followed, and a folder of
+// another user's is refused.
+TEST(Satsim, SysfsNaoSegueLinksPlantados) {
+  DiretorioTemporario dir;
+  const std::string raiz = dir.Caminho() + "/arvore";
+  const std::string usb = raiz + "/devices/pci0000:00/0000:00:14.0/usb1/1-1";
+  ASSERT_EQ(std::system(("mkdir -p " + usb).c_str()), 0);
+  const std::string vitima = dir.Caminho() + "/vitima";
+  EscreveArquivo(vitima, satsim_teste::ParaBytes("intacto"));
+  ASSERT_EQ(symlink(vitima.c_str(), (usb + "/serial").c_str()), 0);
+  Processo p = Lanca({"--sysfs", raiz});
+  ASSERT_GT(p.pid, 0);
+  EXPECT_EQ(Termino(p.pid), 1);
+  EXPECT_EQ(satsim_teste::ParaTexto(LeArquivo(vitima)), "intacto");
+  close(p.entrada);
+  close(p.saida);
+
+  if (geteuid() == 0) {
+    const std::string alheia = dir.Caminho() + "/alheia";
+    ASSERT_EQ(mkdir(alheia.c_str(), 0777), 0);
+    ASSERT_EQ(chown(alheia.c_str(), 65534, 65534), 0);
+    Processo q = Lanca({"--sysfs", alheia});
+    ASSERT_GT(q.pid, 0);
+    EXPECT_EQ(Termino(q.pid), 1);
+    close(q.entrada);
+    close(q.saida);
+  }
 }
 
 TEST(Satsim, SegundoNoLinkDeUmVivoSaiComUmEDeixaOLink) {

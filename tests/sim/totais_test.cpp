@@ -28,8 +28,9 @@ const char kVenda[] =
     "<uCom>un</uCom><qCom>3.0000</qCom><vUnCom>0.335</vUnCom>"
     "<indRegra>A</indRegra><vOutro>0.50</vOutro></prod><imposto><ICMS>"
     "<ICMS00><Orig>0</Orig><CST>00</CST><pICMS>18.00</pICMS></ICMS00></ICMS>"
-    "<PIS><PISAliq><CST>01</CST><vBC>9.99</vBC><pPIS>0.0165</pPIS></PISAliq>"
-    "</PIS><COFINS><COFINSAliq><CST>01</CST><pCOFINS>0.0760</pCOFINS>"
+    "<PIS><PISAliq><CST>01</CST><vBC>5.00</vBC><pPIS>0.0165</pPIS></PISAliq>"
+    "</PIS><COFINS><COFINSAliq><CST>01</CST><vBC>1.39</vBC>"
+    "<pCOFINS>0.0760</pCOFINS>"
     "</COFINSAliq></COFINS></imposto></det>"
     "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>B</xProd><CFOP>5102</CFOP>"
     "<uCom>un</uCom><qCom>3.0000</qCom><vUnCom>0.335</vUnCom>"
@@ -80,7 +81,8 @@ TEST(Totais, CadaValorCalculadoNaOrdemDoLeiaute) {
             "<cRegTribISSQN>1</cRegTribISSQN><indRatISSQN>N</indRatISSQN>"
             "</emit><dest/><det nItem=\"1\">");
   // Shares of 1.00 by vItem (1.51, 0.90, 10.00 of 12.41), cut to the cent,
-  // the rest on the last; the taxes on what is left of each item.
+  // the rest on the last; ICMS on what is left of each item, PIS and COFINS
+  // on the host's vBC, kept as sent.
   EXPECT_EQ(Trecho(cfe, "<det nItem=\"1\">", "</det>"),
             "<det nItem=\"1\"><prod><cProd>1</cProd><xProd>A</xProd>"
             "<CFOP>5102</CFOP><uCom>un</uCom><qCom>3.0000</qCom>"
@@ -88,8 +90,8 @@ TEST(Totais, CadaValorCalculadoNaOrdemDoLeiaute) {
             "<vOutro>0.50</vOutro><vItem>1.51</vItem><vRatDesc>0.12</vRatDesc>"
             "</prod><imposto><ICMS><ICMS00><Orig>0</Orig><CST>00</CST>"
             "<pICMS>18.00</pICMS><vICMS>0.25</vICMS></ICMS00></ICMS><PIS>"
-            "<PISAliq><CST>01</CST><vBC>1.39</vBC><pPIS>0.0165</pPIS>"
-            "<vPIS>0.02</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST>"
+            "<PISAliq><CST>01</CST><vBC>5.00</vBC><pPIS>0.0165</pPIS>"
+            "<vPIS>0.08</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>01</CST>"
             "<vBC>1.39</vBC><pCOFINS>0.0760</pCOFINS><vCOFINS>0.11</vCOFINS>"
             "</COFINSAliq></COFINS></imposto></det>");
   EXPECT_EQ(Trecho(cfe, "<det nItem=\"2\">", "</det>"),
@@ -116,7 +118,7 @@ TEST(Totais, CadaValorCalculadoNaOrdemDoLeiaute) {
             "</det>");
   EXPECT_EQ(Trecho(cfe, "<total>", "</infCFe>"),
             "<total><ICMSTot><vICMS>0.25</vICMS><vProd>2.01</vProd>"
-            "<vDesc>0.10</vDesc><vPIS>0.27</vPIS><vCOFINS>0.11</vCOFINS>"
+            "<vDesc>0.10</vDesc><vPIS>0.33</vPIS><vCOFINS>0.11</vCOFINS>"
             "<vPISST>0.00</vPISST><vCOFINSST>0.00</vCOFINSST>"
             "<vOutro>0.50</vOutro></ICMSTot><ISSQNtot><vBC>9.19</vBC>"
             "<vISS>0.46</vISS><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS>"
@@ -146,9 +148,10 @@ TEST(Totais, AcrescimoRateadoEUltimoItemComOResto) {
              "<indRegra>A</indRegra></prod>" +
              satsim_teste::ImpostoSimples() + "</det>";
   const std::string venda =
-      "<CFe><infCFe><ide><CNPJ>16716114000172</CNPJ><signAC>SGR-SAT SISTEMA "
-      "DE GESTAO E RETAGUARDA DO SAT</signAC><numeroCaixa>001</numeroCaixa>"
-      "</ide><emit><CNPJ>08723218000186</CNPJ><IE>149626224113</IE></emit>" +
+      "<CFe><infCFe versaoDadosEnt=\"0.08\"><ide><CNPJ>16716114000172</CNPJ>"
+      "<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC>"
+      "<numeroCaixa>001</numeroCaixa></ide><emit><CNPJ>08723218000186</CNPJ>"
+      "<IE>149626224113</IE><indRatISSQN>N</indRatISSQN></emit><dest/>" +
       itens +
       "<total><DescAcrEntr><vAcresSubtot>0.10</vAcresSubtot></DescAcrEntr>"
       "</total><pgto><MP><cMP>01</cMP><vMP>3.10</vMP></MP></pgto>"

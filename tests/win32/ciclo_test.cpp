@@ -18,7 +18,7 @@ namespace {
 constexpr char kSignACNovo[] = "U0dSLVNBVCBhc3NpbmF0dXJh";
 
 std::string VendaNova(int itens) {
-  return VendaExemplo(itens, " versao=\"0.07\"", "61099008000141", kSignACNovo);
+  return VendaExemplo(itens, "", "61099008000141", kSignACNovo);
 }
 
 std::string CancelamentoNovo(const std::string& chave) {
