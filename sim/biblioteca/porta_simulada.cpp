@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/regra_leitura.h"
 #include "sim/biblioteca/simulados.h"
 #include "state/log.h"
 
@@ -16,7 +17,6 @@ using satsim::PortaSimulada;
 
 namespace {
 
-constexpr std::uint32_t kMaxDword = 0xFFFFFFFF;
 constexpr std::int64_t kSemPrazo = satsim::kNunca;
 constexpr char kPrefixo[] = "\\\\.\\";
 
@@ -154,24 +154,13 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
   auto trava = satsim::TravaSimulados();
   PortaSimulada* p = satsim::PortaDoHandle(porta);
   if (p == nullptr || destino == nullptr || n == 0) return 0;
-  const TemposPorta t = p->tempos;
-  const std::uint32_t intervalo = t.intervaloLeitura;
-  const bool soDisponivel = intervalo == kMaxDword &&
-                            t.multiplicadorLeitura == 0 &&
-                            t.constanteLeitura == 0;
-  const bool bastaUm = intervalo == kMaxDword &&
-                       t.multiplicadorLeitura == kMaxDword &&
-                       t.constanteLeitura > 0 && t.constanteLeitura < kMaxDword;
-  const bool usaIntervalo = intervalo > 0 && intervalo < kMaxDword;
+  const RegraLeitura regra = RegraDaLeitura(p->tempos, n);
+  const bool bastaUm = regra.bastaUm;
+  const bool usaIntervalo = regra.usaIntervalo;
+  const std::uint32_t intervalo = regra.intervaloMs;
   const std::int64_t inicio = PlataformaRelogioMs();
-  std::int64_t prazoTotal;
-  if (soDisponivel)
-    prazoTotal = inicio;
-  else if (bastaUm)
-    prazoTotal = Prazo(inicio, t.constanteLeitura);
-  else
-    prazoTotal = Prazo(
-        inicio, std::uint64_t{t.multiplicadorLeitura} * n + t.constanteLeitura);
+  const std::int64_t prazoTotal =
+      regra.soDisponivel ? inicio : Prazo(inicio, regra.totalMs);
 
   auto* bytes = static_cast<std::uint8_t*>(destino);
   std::uint32_t lidos = 0;

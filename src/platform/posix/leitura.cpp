@@ -1,12 +1,5 @@
-// Reads under the Windows time-out rule, on poll and the monotonic clock.
-//
-// With the read interval I, the total multiplier M and the total constant C,
-// a read of n bytes returns when n bytes have come, when more than I ms pass
-// after a byte without another (the interval timer starts with the first
-// byte; 0 turns it off), or M * n + C ms after the start (0 turns it off),
-// with whatever has come. I = MAXDWORD with M = C = 0 returns at once with
-// what is there; I = M = MAXDWORD with 0 < C < MAXDWORD waits up to C ms for
-// the first byte and returns as soon as one has come.
+// Reads under the Windows time-out rule (platform/regra_leitura.h), on poll
+// and the monotonic clock.
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,10 +10,10 @@
 #include "platform/posix/relogio_monotonico.h"
 #include "platform/posix/sem_bloqueio.h"
 #include "platform/posix/tempos_porta.h"
+#include "platform/regra_leitura.h"
 
 namespace {
 
-constexpr std::uint32_t kMaxDword = 0xFFFFFFFF;
 
 // After a failure with nothing read, waits out the read's total time as a
 // silent line would, so that a caller polling an unplugged port keeps its
@@ -40,25 +33,14 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
   const int fd = static_cast<int>(porta);
   if (fd < 0 || destino == nullptr || n == 0) return 0;
   const RegistroPorta registro = RegistroDaPorta(fd);
-  const TemposPorta& t = registro.tempos;
-  const std::uint32_t intervalo = t.intervaloLeitura;
-  const bool soDisponivel = intervalo == kMaxDword &&
-                            t.multiplicadorLeitura == 0 &&
-                            t.constanteLeitura == 0;
-  const bool bastaUm = intervalo == kMaxDword &&
-                       t.multiplicadorLeitura == kMaxDword &&
-                       t.constanteLeitura > 0 && t.constanteLeitura < kMaxDword;
-  const bool usaIntervalo = intervalo > 0 && intervalo < kMaxDword;
+  const RegraLeitura regra = RegraDaLeitura(registro.tempos, n);
+  const bool bastaUm = regra.bastaUm;
+  const bool usaIntervalo = regra.usaIntervalo;
+  const std::uint32_t intervalo = regra.intervaloMs;
 
   const std::int64_t inicio = AgoraMonotonico();
-  std::int64_t prazoTotal;
-  if (soDisponivel)
-    prazoTotal = inicio;
-  else if (bastaUm)
-    prazoTotal = PrazoDepois(inicio, t.constanteLeitura);
-  else
-    prazoTotal = PrazoDepois(
-        inicio, std::uint64_t{t.multiplicadorLeitura} * n + t.constanteLeitura);
+  const std::int64_t prazoTotal =
+      regra.soDisponivel ? inicio : PrazoDepois(inicio, regra.totalMs);
 
   SemBloqueio modo(fd, registro.semBloqueio);
   auto* p = static_cast<unsigned char*>(destino);
