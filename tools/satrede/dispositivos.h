@@ -1,0 +1,104 @@
+// The devices as the front end sees them: each one's worker process, its
+// queue (one command at a time, in arrival order, each with a bound on its
+// wait), its health and its share of the metrics.
+#pragma once
+
+#include <sys/types.h>
+
+#include <boost/asio.hpp>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>  // before Asio, whose coroutine header needs std::exchange
+#include <vector>
+
+#include "canal.h"
+#include "configuracao.h"
+#include "funcoes.h"
+
+namespace satrede {
+
+using Relogio = std::chrono::steady_clock;
+
+// The outcome of one queued command: its worker's answer, or none when
+// it waited past its bound (nothing of it reached the device) or the worker
+// stopped under it.
+struct Conclusao {
+  const Mensagem* resposta = nullptr;
+  bool expirou = false;
+  long long esperaUs = 0;
+};
+
+struct Pedido {
+  const Funcao* funcao = nullptr;
+  Mensagem mensagem;
+  int caixa = -1;
+  Relogio::time_point chegada;
+  std::unique_ptr<boost::asio::steady_timer> prazo;
+  bool enviado = false;
+  std::function<void(const Conclusao&)> conclui;
+};
+
+// Buckets of the duration and queue-wait histograms, in seconds.
+inline constexpr double kFaixas[] = {
+    0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30, 60, 300, 1800};
+struct Histograma {
+  std::vector<unsigned long long> contagens =
+      std::vector<unsigned long long>(std::size(kFaixas), 0);
+  unsigned long long total = 0;
+  double soma = 0;
+  void Soma(double segundos);
+};
+
+struct StatusDispositivo {
+  std::string hora;  // when it was asked, ISO 8601
+  std::map<std::string, std::string> campos;
+  std::optional<long long> diasCertificado;
+  std::optional<long long> diferencaRelogioS;
+};
+
+struct Dispositivo {
+  ConfiguracaoDispositivo cfg;
+  pid_t pid = -1;
+  std::unique_ptr<boost::asio::local::stream_protocol::socket> canal;
+  std::deque<std::shared_ptr<Pedido>> fila;
+  std::shared_ptr<Pedido> atual;
+  unsigned long long proximoId = 1;
+  std::unique_ptr<boost::asio::steady_timer> ocioso;
+  unsigned char prefixo[4];
+  std::string corpo;
+
+  // Health.
+  bool ativo = false;
+  std::string serie;
+  std::string ultimaHora, ultimoCodigo;
+  std::optional<StatusDispositivo> status;
+
+  // Metrics: commands by function and result code.
+  std::map<std::pair<std::string, std::string>, unsigned long long> comandos;
+  Histograma duracao, espera;
+};
+
+struct Servico {
+  boost::asio::io_context io;
+  Configuracao cfg;
+  std::vector<std::unique_ptr<Dispositivo>> dispositivos;
+  FILE* registro = stderr;
+};
+
+// Starts each device's worker (the port map has run before). False with
+// the reason when one cannot start.
+bool IniciaTrabalhadores(Servico* s, std::string* erro);
+// Queues a command; `p->conclui` runs on the event loop when it ends.
+void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p);
+void EncerraTrabalhadores(Servico* s);
+
+// The reply's n-th field ('|'-separated), or empty.
+std::string CampoResposta(const std::string& r, int n);
+std::string HoraIso();
+
+}  // namespace satrede
