@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>  // before Asio, whose coroutine header needs std::exchange
 #include <vector>
 
 #include "canal.h"
