@@ -1,0 +1,114 @@
+"""Nothing lost: a device unplugged and plugged back, a restart of the
+server, a sale whose reply came late, a client that waited too long, a new
+activation code kept across a restart."""
+
+import os
+import signal
+import threading
+import time
+import unittest
+
+from ambiente import CODIGO, Caso, basic, espera, hash_de, venda_xml
+
+
+def filhos(pid):
+    saida = []
+    for nome in os.listdir("/proc"):
+        if nome.isdigit():
+            try:
+                with open("/proc/%s/stat" % nome) as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
+                        saida.append(int(nome))
+            except OSError:
+                pass
+    return saida
+
+
+class Recuperacao(Caso):
+    def test_dispositivo_desligado_e_religado(self):
+        estado = os.path.join(self.dir, "sat.estado")
+        sim = self.satsim("--estado-arquivo", estado)
+        rede = self.satrede()
+        self.assertEqual(rede.chama("consultarsat")[1]["retorno"].split("|")[1], "08000")
+        sim.para()
+        status, j = rede.chama("consultarsat")
+        self.assertEqual(status, 200)
+        self.assertEqual(j["retorno"].split("|")[1], "9999")
+        _, r, texto = rede.pede("GET", "/hub/v1/saude")
+        import json
+        self.assertFalse(json.loads(texto)["ativo"])
+        self.satsim("--estado-arquivo", estado)
+        respostas = []
+        for _ in range(5):
+            respostas.append(rede.chama("consultarsat")[1]["retorno"].split("|")[1])
+            if respostas[-1] == "08000":
+                break
+        self.assertEqual(respostas[-1], "08000", respostas)
+        _, r, texto = rede.pede("GET", "/hub/v1/saude")
+        self.assertTrue(json.loads(texto)["ativo"])
+
+    def test_reinicio_nunca_repete_sessao(self):
+        self.satsim()
+        estado = os.path.join(self.dir, "estado")
+        sessoes = []
+        for sinal in (signal.SIGTERM, signal.SIGKILL, signal.SIGTERM):
+            rede = self.satrede(estado=estado)
+            for _ in range(4):
+                sessoes.append(rede.chama("consultarsat")[1]["retorno"].split("|")[0])
+            trabalhadores = filhos(rede.processo.pid)
+            rede.para(sinal)
+            # the worker goes when its front end does, and frees the port
+            self.assertTrue(espera(lambda: all(not os.path.exists("/proc/%d" % p) or
+                                               open("/proc/%d/stat" % p).read().split()[2] == "Z"
+                                               for p in trabalhadores)))
+        self.assertEqual(len(sessoes), len(set(sessoes)))
+        self.assertEqual(sessoes, sorted(sessoes))
+
+    def test_venda_atrasada_recebe_a_resposta_guardada(self):
+        # The sale's reply comes after the library's limit; meanwhile a
+        # query waits past its bound and is refused untouched.
+        sim = self.satsim("--falha", "atraso", "--atraso", "9500", "--na", "1")
+        rede = self.satrede({"espera_fila_ms": 0,
+                             "dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        venda = {}
+
+        def vende():
+            venda["r"] = rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=1)
+
+        t = threading.Thread(target=vende)
+        t.start()
+        time.sleep(0.5)
+        status, r, texto = rede.pede("POST", "/hub/v1/consultarsat", "numero_caixa=2")
+        self.assertEqual(status, 503, texto)
+        self.assertTrue(r.getheader("Retry-After").isdigit())
+        t.join(60)
+        status, j = venda["r"]
+        self.assertEqual(status, 200)
+        campos = j["retorno"].split("|")
+        self.assertEqual(campos[1], "06000", j)
+        self.assertEqual(len(campos), 12)
+        registro = sim.registro()
+        self.assertNotIn("ConsultarSAT", registro)  # the refused query never went
+        self.assertIn("ConsultarNumeroSessao", registro)
+        # the checkout's recovery call gives the same sale
+        _, u = rede.chama("consultarultimasessaofiscal", caixa=1)
+        self.assertEqual(u["retorno"], j["retorno"])
+        self.assertIn("funcao=EnviarDadosVenda sessao=%s resultado=06000" % campos[0],
+                      rede.registro())
+
+    def test_codigo_novo_vale_depois_de_reiniciar(self):
+        self.satsim()
+        estado = os.path.join(self.dir, "estado")
+        rede = self.satrede(None, "--admin-aberto", estado=estado)
+        _, j = rede.chama("trocarcodigodeativacao", {"novo_codigo_ativacao": "11112222",
+                                                     "opcao": 1})
+        self.assertEqual(j["retorno"].split("|")[1], "18000")
+        rede.para()
+        # started again with the old code: the state's new one counts
+        rede = self.satrede(None, estado=estado)
+        _, j = rede.chama("consultarstatusoperacional")
+        self.assertEqual(j["retorno"].split("|")[1], "10000")
+
+
+if __name__ == "__main__":
+    unittest.main()
