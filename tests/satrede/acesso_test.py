@@ -1,6 +1,7 @@
 """Who may call what: the administrator's credential, the checkouts' tokens,
 the administrative functions closed unless configured or opened."""
 
+import os
 import unittest
 
 from ambiente import CODIGO, Caso, basic, bearer, hash_de
@@ -109,6 +110,36 @@ class SemCredencial(Caso):
         r = subprocess.run([SATREDE, "--admin-aberto", "--admin", "a:b", "--codigo", "1"],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 2)
+
+
+class Https(Caso):
+    def test_https_com_certificado_e_chave(self):
+        import http.client
+        import json
+        import ssl
+        import subprocess
+        cert, chave = (os.path.join(self.dir, n) for n in ("cert.pem", "chave.pem"))
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                        "-keyout", chave, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                        "-addext", "subjectAltName=IP:127.0.0.1"],
+                       check=True, capture_output=True)
+        self.satsim()
+        rede = self.satrede({"certificado": cert, "chave": chave,
+                             "dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        contexto = ssl.create_default_context(cafile=cert)
+        c = http.client.HTTPSConnection("127.0.0.1", rede.porta, context=contexto, timeout=30)
+        c.request("POST", "/hub/v1/consultarsat", body="numero_caixa=1",
+                  headers={"Content-Type": "application/x-www-form-urlencoded"})
+        r = c.getresponse()
+        self.assertEqual(r.status, 200)
+        self.assertEqual(json.loads(r.read())["retorno"].split("|")[1], "08000")
+        c.close()
+        # plain HTTP on the HTTPS port gets no answer, and the server goes on
+        self.assertRaises(Exception, rede.chama, "consultarsat")
+        c = http.client.HTTPSConnection("127.0.0.1", rede.porta, context=contexto, timeout=30)
+        c.request("GET", "/hub/v1/saude")
+        self.assertEqual(c.getresponse().status, 200)
+        c.close()
 
 
 if __name__ == "__main__":
