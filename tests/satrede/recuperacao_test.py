@@ -2,6 +2,7 @@
 server, a sale whose reply came late, a client that waited too long, a new
 activation code kept across a restart."""
 
+import json
 import os
 import signal
 import threading
@@ -95,6 +96,20 @@ class Recuperacao(Caso):
         self.assertEqual(u["retorno"], j["retorno"])
         self.assertIn("funcao=EnviarDadosVenda sessao=%s resultado=06000" % campos[0],
                       rede.registro())
+
+    def test_parada_deixa_a_venda_em_curso_responder(self):
+        self.satsim("--falha", "atraso", "--atraso", "1500", "--na", "1")
+        rede = self.satrede()
+        venda = {}
+        t = threading.Thread(target=lambda: venda.update(
+            r=rede.chama("enviardadosvenda", {"dados_venda": venda_xml()})))
+        t.start()
+        self.assertTrue(espera(lambda: json.loads(rede.pede("GET", "/hub/v1/saude")[2])["fila"] == 1))
+        rede.processo.send_signal(signal.SIGTERM)
+        t.join(30)
+        self.assertEqual(venda["r"][0], 200)
+        self.assertEqual(venda["r"][1]["retorno"].split("|")[1], "06000")
+        self.assertEqual(rede.processo.wait(15), 0)
 
     def test_codigo_novo_vale_depois_de_reiniciar(self):
         self.satsim()

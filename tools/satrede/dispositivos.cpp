@@ -253,7 +253,7 @@ void Despacha(Servico*, Dispositivo* d) {
 // While the device is idle, its status is asked every few minutes, queued
 // like any command.
 void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois) {
-  if (s->cfg.intervaloStatusMs <= 0) return;
+  if (s->cfg.intervaloStatusMs <= 0 || s->parando) return;
   d->ocioso->expires_after(depois);
   d->ocioso->async_wait([s, d](const boost::system::error_code& ec) {
     if (ec) return;
@@ -313,6 +313,12 @@ bool IniciaTrabalhadores(Servico* s, std::string* erro) {
 }
 
 void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p) {
+  if (s->parando) {
+    Conclusao c;
+    c.expirou = true;
+    p->conclui(c);
+    return;
+  }
   p->mensagem["id"] = std::to_string(d->proximoId++);
   p->chegada = Relogio::now();
   p->prazo = std::make_unique<asio::steady_timer>(
@@ -333,6 +339,17 @@ void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p) {
   });
   d->fila.push_back(std::move(p));
   Despacha(s, d);
+}
+
+void RecusaFila(Dispositivo* d) {
+  auto fila = std::move(d->fila);
+  d->fila.clear();
+  if (d->ocioso) d->ocioso->cancel();
+  for (auto& p : fila) {
+    Conclusao c;
+    c.expirou = true;
+    p->conclui(c);
+  }
 }
 
 void EncerraTrabalhadores(Servico* s) {

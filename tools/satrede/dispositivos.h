@@ -87,6 +87,7 @@ struct Servico {
   Configuracao cfg;
   std::vector<std::unique_ptr<Dispositivo>> dispositivos;
   FILE* registro = stderr;
+  bool parando = false;  // a stop signal came: nothing new is queued
 };
 
 // Starts each device's worker (the port map has run before). False with
@@ -95,6 +96,8 @@ bool IniciaTrabalhadores(Servico* s, std::string* erro);
 // Queues a command; `p->conclui` runs on the event loop when it ends.
 void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p);
 void EncerraTrabalhadores(Servico* s);
+// Refuses every command still waiting (nothing of them reached the device).
+void RecusaFila(Dispositivo* d);
 
 // The reply's n-th field ('|'-separated), or empty.
 std::string CampoResposta(const std::string& r, int n);

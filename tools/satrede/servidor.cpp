@@ -351,6 +351,18 @@ void Aceita(Servico* s, tcp::acceptor* a, asio::ssl::context* tls) {
       });
 }
 
+void EsperaOcio(Servico* s, asio::steady_timer* t) {
+  for (auto& d : s->dispositivos)
+    if (d->atual) {
+      t->expires_after(std::chrono::milliseconds(50));
+      t->async_wait([s, t](const boost::system::error_code& ec) {
+        if (!ec) EsperaOcio(s, t);
+      });
+      return;
+    }
+  s->io.stop();
+}
+
 }  // namespace
 
 bool Serve(Servico* s, std::string* erro) {
@@ -393,8 +405,17 @@ bool Serve(Servico* s, std::string* erro) {
   std::fflush(stdout);
   Aceita(s, &aceitador, tls.get());
   asio::signal_set sinais(s->io, SIGINT, SIGTERM);
+  asio::steady_timer fim(s->io);
   sinais.async_wait(
-      [s](const boost::system::error_code&, int) { s->io.stop(); });
+      [s, &aceitador, &fim](const boost::system::error_code&, int) {
+        // No new clients; the queued ones are refused untouched; the commands
+        // under way end and answer before the server stops.
+        boost::system::error_code ec;
+        s->parando = true;
+        aceitador.close(ec);
+        for (auto& d : s->dispositivos) RecusaFila(d.get());
+        EsperaOcio(s, &fim);
+      });
   s->io.run();
   return true;
 }

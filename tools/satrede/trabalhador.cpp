@@ -1,5 +1,6 @@
 #include "trabalhador.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@ struct Trabalhador {
 };
 
 Trabalhador t;
+std::string diretorioPorta;  // the private device directory, if made
 // The transport code of a reply the worker made itself, or -1.
 int32_t transporteProprio = -1;
 
@@ -243,6 +245,7 @@ bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
       *erro = std::string("link da porta: ") + std::strerror(errno);
       return false;
     }
+    diretorioPorta = modelo;
     setenv("SATQELMO_DEV_DIR", modelo, 1);
     AbreSerialSAT(1, 0, 0, 0, 0);
   } else if (inicio.count("porta")) {
@@ -255,6 +258,10 @@ bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
 }  // namespace
 
 int ExecutaTrabalhador(int fd) {
+  // A stop signal goes to the front end, which closes this worker's socket
+  // once the command under way has ended: a sale is never cut in half.
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGINT, SIG_IGN);
   const auto inicio = RecebeMensagem(fd);
   if (!inicio) return 2;
   std::string erro;
@@ -294,6 +301,10 @@ int ExecutaTrabalhador(int fd) {
     if (!EnviaMensagem(fd, r)) break;
   }
   CloseSerial();
+  if (!diretorioPorta.empty()) {
+    unlink((diretorioPorta + "/COM1").c_str());
+    rmdir(diretorioPorta.c_str());
+  }
   return 0;
 }
 
