@@ -202,6 +202,21 @@ class PedidosRuins(Caso):
             s.close()
             self.assertTrue(resposta.startswith(b"HTTP/1.1 408"), resposta)
 
+            # a client that waits for leave to send its body
+            s = socket.create_connection(("127.0.0.1", rede.porta), 10)
+            s.sendall(b"POST /hub/v1/consultarsat HTTP/1.1\r\nHost: x\r\n"
+                      b"Expect: 100-continue\r\nContent-Length: 14\r\n\r\n")
+            self.assertTrue(s.recv(4096).startswith(b"HTTP/1.1 100 Continue"))
+            s.sendall(b"numero_caixa=1")
+            resposta = b""
+            while b"08000" not in resposta and len(resposta) < 4096:
+                parte = s.recv(4096)
+                if not parte:
+                    break
+                resposta += parte
+            self.assertTrue(resposta.startswith(b"HTTP/1.1 200"), resposta)
+            s.close()
+
             # a connection that sends nothing is closed without an answer
             s = socket.create_connection(("127.0.0.1", rede.porta), 10)
             self.assertEqual(s.recv(4096), b"")

@@ -100,8 +100,9 @@ long long CampoInteiro(const Mensagem& m, const std::string& nome,
   auto it = m.find(nome);
   if (it == m.end() || it->second.empty()) return padrao;
   char* fim = nullptr;
-  const long long v = std::strtoll(it->second.c_str(), &fim, 10);
-  return *fim == '\0' ? v : padrao;
+  const char* inicio = it->second.c_str();
+  const long long v = std::strtoll(inicio, &fim, 10);
+  return fim == inicio + it->second.size() ? v : padrao;
 }
 
 const std::string& Campo(const Mensagem& m, const std::string& nome) {

@@ -9,6 +9,7 @@
 
 #include "codificacao.h"
 #include "configuracao.h"
+#include "estado.h"
 #include "satqelmo.h"
 #include "segredos.h"
 #include "servidor.h"
@@ -24,7 +25,13 @@ bool MapeiaPortas(Configuracao* c, std::string* erro) {
   std::map<std::string, std::string> portas;  // serial -> port
   for (const auto& d : c->dispositivos) {
     if (d.serie.empty() || portas.count(d.serie)) continue;
-    char* mapa = GetMapaPortasSAT(d.codigo.c_str());
+    // A code changed through satrede is the device's now.
+    EstadoTrabalhador estado;
+    std::string ignorado;
+    CarregaEstado(c->estado + "/" + d.nome + ".json", &estado, &ignorado);
+    const std::string& codigo =
+        estado.codigo.empty() ? d.codigo : estado.codigo;
+    char* mapa = GetMapaPortasSAT(codigo.c_str());
     if (mapa == nullptr) continue;
     std::string texto(mapa);
     std::free(mapa);

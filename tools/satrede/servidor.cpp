@@ -174,6 +174,29 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     parser_->header_limit(kLimiteCabecalho);
     ArmaRelogio();
     auto eu = this->shared_from_this();
+    http::async_read_header(
+        fluxo_, buffer_, *parser_,
+        [eu](const boost::system::error_code& ec, size_t) {
+          if (ec || eu->parser_->is_done()) return eu->Lido(ec);
+          // A client that waits for leave to send its body (as .NET's and
+          // curl's do for large bodies) gets it, once its header passed.
+          if (beast::iequals(eu->parser_->get()[http::field::expect],
+                             "100-continue")) {
+            static const std::string kContinue =
+                "HTTP/1.1 100 Continue\r\n\r\n";
+            return asio::async_write(
+                eu->fluxo_, asio::buffer(kContinue),
+                [eu](const boost::system::error_code& e, size_t) {
+                  if (e) return eu->Lido(e);
+                  eu->LeCorpo();
+                });
+          }
+          eu->LeCorpo();
+        });
+  }
+
+  void LeCorpo() {
+    auto eu = this->shared_from_this();
     http::async_read(
         fluxo_, buffer_, *parser_,
         [eu](const boost::system::error_code& ec, size_t) { eu->Lido(ec); });
