@@ -111,6 +111,24 @@ class Recuperacao(Caso):
         self.assertEqual(venda["r"][1]["retorno"].split("|")[1], "06000")
         self.assertEqual(rede.processo.wait(15), 0)
 
+    def test_trabalhador_que_para_e_iniciado_de_novo(self):
+        self.satsim()
+        rede = self.satrede()
+        antes = rede.chama("consultarsat")[1]["retorno"].split("|")[0]
+        for pid in filhos(rede.processo.pid):
+            os.kill(pid, signal.SIGKILL)
+        respostas = []
+        for _ in range(20):
+            status, j = rede.chama("consultarsat")
+            respostas.append(status)
+            if status == 200:
+                break
+            time.sleep(0.2)
+        self.assertEqual(respostas[-1], 200, respostas)
+        self.assertEqual(j["retorno"].split("|")[1], "08000")
+        self.assertGreater(j["retorno"].split("|")[0], antes)
+        self.assertIn("reiniciando", rede.registro())
+
     def test_codigo_novo_vale_depois_de_reiniciar(self):
         self.satsim()
         estado = os.path.join(self.dir, "estado")

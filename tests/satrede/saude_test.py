@@ -68,7 +68,7 @@ class DoisDispositivos(Caso):
         arvore = os.path.join(self.dir, "sys")
         # the second device answers slowly from its fourth request on
         self.satsim("--sysfs", arvore, "--serie", "900004019", "--serie", "900004020",
-                    "--falha", "atraso", "--atraso", "3000", "--desde", "4", link=None)
+                    "--falha", "atraso", "--atraso", "5000", "--desde", "4", link=None)
         self.assertTrue(espera(lambda: os.path.lexists(os.path.join(arvore, "dev", "ttyACM1"))))
         rede = self.satrede(
             {"dispositivos": [{"base": "/hub/v1", "serie": "900004020", "codigo": CODIGO},
@@ -87,7 +87,7 @@ class DoisDispositivos(Caso):
         # one device's slow command does not hold the other's queue
         lento = {}
         t = threading.Thread(target=lambda: lento.update(
-            r=rede.chama("consultarsat", base="/hub/v1")))
+            r=rede.chama("consultarnumerosessao", {"numero_sessao": "1"}, base="/hub/v1")))
         t.start()
         self.assertTrue(espera(lambda: json.loads(rede.pede("GET", "/hub/v1/saude")[2])["fila"] == 1))
         _, j = rede.chama("consultarsat", base="/loja/sat2")
