@@ -129,6 +129,24 @@ class Recuperacao(Caso):
         self.assertGreater(j["retorno"].split("|")[0], antes)
         self.assertIn("reiniciando", rede.registro())
 
+    def test_sem_gravar_o_estado_nada_e_enviado(self):
+        sim = self.satsim()
+        estado = os.path.join(self.dir, "estado")
+        rede = self.satrede(estado=estado)
+        self.assertEqual(rede.chama("consultarsat")[0], 200)
+        arquivo = os.path.join(estado, "hub_v1.json")
+        os.unlink(arquivo)
+        os.makedirs(os.path.join(arquivo, "ocupado"))  # a rename cannot replace it
+        pedidos = sim.registro().count("<- #")
+        for funcao, campos in (("consultarsat", {}), ("enviardadosvenda", {"dados_venda": venda_xml()})):
+            status, j = rede.chama(funcao, campos)
+            self.assertEqual(status, 503, j)
+            self.assertIn("estado", j["erro"])
+        self.assertEqual(sim.registro().count("<- #"), pedidos)
+        os.rmdir(os.path.join(arquivo, "ocupado"))
+        os.rmdir(arquivo)
+        self.assertEqual(rede.chama("consultarsat")[1]["retorno"].split("|")[1], "08000")
+
     def test_codigo_novo_vale_depois_de_reiniciar(self):
         self.satsim()
         estado = os.path.join(self.dir, "estado")

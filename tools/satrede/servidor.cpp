@@ -255,7 +255,8 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     std::string resto;
     for (auto& candidato : s_->dispositivos) {
       const std::string& base = candidato->cfg.base;
-      if (alvo.size() > base.size() + 1 &&
+      if ((d == nullptr || base.size() > d->cfg.base.size()) &&
+          alvo.size() > base.size() + 1 &&
           alvo.compare(0, base.size(), base) == 0 && alvo[base.size()] == '/') {
         d = candidato.get();
         resto = alvo.substr(base.size() + 1);
@@ -309,12 +310,15 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
                             {"retorno", ParaUtf8(Campo(*c.resposta, "retorno"),
                                                  s_->cfg.pagina)}}));
     }
-    if (c.resposta)
+    if (c.resposta && c.resposta->count("proibido"))
       return Envia(
           Erro(http::status::forbidden, Campo(*c.resposta, "proibido")));
+    // A command refused untouched: the queue's bound passed, the worker
+    // stopped under it, or its session could not be written down.
     Resposta r = Erro(http::status::service_unavailable,
-                      c.expirou ? "o SAT est\xc3\xa1 ocupado: tente de novo"
-                                : "o processo do SAT parou: tente de novo");
+                      c.resposta  ? Campo(*c.resposta, "falha")
+                      : c.expirou ? "o SAT est\xc3\xa1 ocupado: tente de novo"
+                                  : "o processo do SAT parou: tente de novo");
     r.set(http::field::retry_after, std::to_string(s_->cfg.retryAfterS));
     Envia(std::move(r));
   }

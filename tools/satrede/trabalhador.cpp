@@ -28,19 +28,25 @@ std::string diretorioPorta;  // the private device directory, if made
 // The transport code of a reply the worker made itself, or -1.
 int32_t transporteProprio = -1;
 
-void Grava() {
+// Why the command was not sent: the state could not be written.
+std::string falhaEstado;
+
+bool Grava() {
   std::string erro;
-  if (!GravaEstado(t.arquivo, t.estado, &erro))
-    std::fprintf(stderr, "satrede: estado n\xc3\xa3o gravado: %s\n",
-                 erro.c_str());
+  if (GravaEstado(t.arquivo, t.estado, &erro)) return true;
+  std::fprintf(stderr, "satrede: estado n\xc3\xa3o gravado: %s\n",
+               erro.c_str());
+  falhaEstado = "estado do servidor n\xc3\xa3o gravado: " + erro;
+  return false;
 }
 
-// Draws the next session and writes it down before it is used.
+// Draws the next session and writes it down before it is used; -1 when it
+// cannot be written, and then nothing may be sent (a restart could draw
+// the same number again).
 int NovaSessao(int caixa) {
   t.estado.ultimaSessao = SessaoSeguinte(t.estado.ultimaSessao);
   RegistraDono(&t.estado, t.estado.ultimaSessao, caixa);
-  Grava();
-  return t.estado.ultimaSessao;
+  return Grava() ? t.estado.ultimaSessao : -1;
 }
 
 int32_t Transporte() {
@@ -87,7 +93,9 @@ bool FamiliaFiscal(const std::string& r, const char** familia) {
 }
 
 std::string ConsultaSessao(int caixa, int sessao) {
-  return ConsultarNumeroSessao(NovaSessao(caixa), t.codigo.c_str(), sessao);
+  const int s = NovaSessao(caixa);
+  if (s < 0) return {};
+  return ConsultarNumeroSessao(s, t.codigo.c_str(), sessao);
 }
 
 // A new code whose answer was lost: the device's status tells which code
@@ -95,8 +103,9 @@ std::string ConsultaSessao(int caixa, int sessao) {
 void ResolvePendente() {
   if (t.estado.pendente.empty()) return;
   for (const std::string* c : {&t.codigo, &t.estado.pendente}) {
-    const std::string r =
-        ConsultarStatusOperacional(NovaSessao(-1), c->c_str());
+    const int s = NovaSessao(-1);
+    if (s < 0) return;
+    const std::string r = ConsultarStatusOperacional(s, c->c_str());
     if (Transporte() != 0) return;  // the device is away: ask again later
     if (CampoResposta(r, 1) == "10000") {
       t.codigo = *c;
@@ -114,7 +123,10 @@ std::string ExecutaFiscal(const Funcao& f, const Mensagem& m, int caixa,
                           int* sessao) {
   *sessao = NovaSessao(caixa);
   t.estado.caixas[caixa].duvida = *sessao;
-  Grava();
+  if (*sessao < 0 || !Grava()) {
+    t.estado.caixas[caixa].duvida = -1;
+    return {};
+  }
   const char* codigo = t.codigo.c_str();
   std::string r =
       f.caminho == "enviardadosvenda"
@@ -148,6 +160,7 @@ std::string UltimaSessaoFiscal(int caixa, int* sessao) {
   FiscalCaixa& fc = t.estado.caixas[caixa];
   if (fc.duvida >= 0) {
     *sessao = NovaSessao(caixa);
+    if (*sessao < 0) return {};
     const std::string r =
         ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.duvida);
     const char* familia = nullptr;
@@ -163,6 +176,7 @@ std::string UltimaSessaoFiscal(int caixa, int* sessao) {
     Grava();
   }
   *sessao = NovaSessao(caixa);
+  if (*sessao < 0) return {};
   if (fc.ultima < 0) {
     transporteProprio = 0;
     return std::string(SeisDigitos(*sessao)) +
@@ -186,6 +200,10 @@ std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
     const std::string novo = Campo(m, "novo_codigo_ativacao");
     t.estado.pendente = novo;
     *sessao = NovaSessao(caixa);  // writes the pending code with it
+    if (*sessao < 0) {
+      t.estado.pendente.clear();
+      return {};
+    }
     const std::string r = TrocarCodigoDeAtivacao(
         *sessao, opcao == 2 ? texto("codigo_emergencia") : codigo, opcao,
         novo.c_str(), novo.c_str());
@@ -203,6 +221,7 @@ std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
     return r;
   }
   *sessao = NovaSessao(caixa);
+  if (*sessao < 0) return {};
   const int s = *sessao;
   if (f.caminho == "ativarsat")
     return AtivarSAT(s, inteiro("tipo_certificado"), codigo, texto("cnpj"),
@@ -288,7 +307,15 @@ int ExecutaTrabalhador(int fd) {
     } else {
       const auto antes = std::chrono::steady_clock::now();
       int sessao = 0;
-      r["retorno"] = Executa(*f, *m, caixa, &sessao);
+      falhaEstado.clear();
+      const std::string retorno = Executa(*f, *m, caixa, &sessao);
+      if (retorno.empty()) {
+        // Nothing was sent: a reply of the library is never empty.
+        r["falha"] = falhaEstado;
+        if (!EnviaMensagem(fd, r)) break;
+        continue;
+      }
+      r["retorno"] = retorno;
       r["transporte"] = std::to_string(
           transporteProprio >= 0 ? transporteProprio : Transporte());
       transporteProprio = -1;
