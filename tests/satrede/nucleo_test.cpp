@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "canal.h"
-#include "codificacao.h"
 #include "estado.h"
 #include "formulario.h"
+#include "plataforma/plataforma.h"
 #include "segredos.h"
 
 namespace satrede {

@@ -1,27 +1,14 @@
 #include "canal.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
+
+#include "plataforma/plataforma.h"
 
 namespace satrede {
 namespace {
 
-void PoeComprimento(std::string* s, uint32_t n) {
+void PoeComprimento(std::string *s, uint32_t n) {
   for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>(n >> (8 * i)));
-}
-
-bool LeTudo(int fd, char* destino, size_t n) {
-  while (n > 0) {
-    const ssize_t lidos = read(fd, destino, n);
-    if (lidos < 0 && errno == EINTR) continue;
-    if (lidos <= 0) return false;
-    destino += lidos;
-    n -= static_cast<size_t>(lidos);
-  }
-  return true;
 }
 
 }  // namespace
@@ -31,10 +18,10 @@ uint32_t LeComprimento(const unsigned char p[4]) {
          uint32_t{p[3]} << 24;
 }
 
-std::string SerializaMensagem(const Mensagem& m) {
+std::string SerializaMensagem(const Mensagem &m) {
   std::string corpo;
   PoeComprimento(&corpo, static_cast<uint32_t>(m.size()));
-  for (const auto& [nome, valor] : m) {
+  for (const auto &[nome, valor] : m) {
     PoeComprimento(&corpo, static_cast<uint32_t>(nome.size()));
     corpo += nome;
     PoeComprimento(&corpo, static_cast<uint32_t>(valor.size()));
@@ -45,15 +32,15 @@ std::string SerializaMensagem(const Mensagem& m) {
   return saida + corpo;
 }
 
-std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo) {
+std::optional<Mensagem> LeCorpoMensagem(const std::string &corpo) {
   size_t pos = 0;
-  auto numero = [&](uint32_t* n) {
+  auto numero = [&](uint32_t *n) {
     if (corpo.size() - pos < 4) return false;
-    *n = LeComprimento(reinterpret_cast<const unsigned char*>(&corpo[pos]));
+    *n = LeComprimento(reinterpret_cast<const unsigned char *>(&corpo[pos]));
     pos += 4;
     return true;
   };
-  auto texto = [&](std::string* s) {
+  auto texto = [&](std::string *s) {
     uint32_t n;
     if (!numero(&n) || corpo.size() - pos < n) return false;
     s->assign(corpo, pos, n);
@@ -74,38 +61,31 @@ std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo) {
 
 std::optional<Mensagem> RecebeMensagem(int fd) {
   unsigned char prefixo[4];
-  if (!LeTudo(fd, reinterpret_cast<char*>(prefixo), 4)) return std::nullopt;
+  if (!LeCanalBloqueando(fd, reinterpret_cast<char *>(prefixo), 4))
+    return std::nullopt;
   const uint32_t n = LeComprimento(prefixo);
   if (n > kMaiorMensagem) return std::nullopt;
   std::string corpo(n, '\0');
-  if (!LeTudo(fd, corpo.data(), n)) return std::nullopt;
+  if (!LeCanalBloqueando(fd, corpo.data(), n)) return std::nullopt;
   return LeCorpoMensagem(corpo);
 }
 
-bool EnviaMensagem(int fd, const Mensagem& m) {
+bool EnviaMensagem(int fd, const Mensagem &m) {
   const std::string s = SerializaMensagem(m);
-  size_t feito = 0;
-  while (feito < s.size()) {
-    const ssize_t n =
-        send(fd, s.data() + feito, s.size() - feito, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    feito += static_cast<size_t>(n);
-  }
-  return true;
+  return EscreveCanalBloqueando(fd, s.data(), s.size());
 }
 
-long long CampoInteiro(const Mensagem& m, const std::string& nome,
+long long CampoInteiro(const Mensagem &m, const std::string &nome,
                        long long padrao) {
   auto it = m.find(nome);
   if (it == m.end() || it->second.empty()) return padrao;
-  char* fim = nullptr;
-  const char* inicio = it->second.c_str();
+  char *fim = nullptr;
+  const char *inicio = it->second.c_str();
   const long long v = std::strtoll(inicio, &fim, 10);
   return fim == inicio + it->second.size() ? v : padrao;
 }
 
-const std::string& Campo(const Mensagem& m, const std::string& nome) {
+const std::string &Campo(const Mensagem &m, const std::string &nome) {
   static const std::string vazio;
   auto it = m.find(nome);
   return it == m.end() ? vazio : it->second;

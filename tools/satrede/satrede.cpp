@@ -1,15 +1,12 @@
 // satrede: one or more SATs shared by a shop's checkouts over HTTP.
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "codificacao.h"
 #include "configuracao.h"
 #include "estado.h"
+#include "plataforma/plataforma.h"
 #include "satqelmo.h"
 #include "segredos.h"
 #include "servidor.h"
@@ -21,17 +18,17 @@ using namespace satrede;
 
 // The port map, once, before any worker holds a port: each device named by
 // its serial number gets the port that carries it.
-bool MapeiaPortas(Configuracao* c, std::string* erro) {
+bool MapeiaPortas(Configuracao *c, std::string *erro) {
   std::map<std::string, std::string> portas;  // serial -> port
-  for (const auto& d : c->dispositivos) {
+  for (const auto &d : c->dispositivos) {
     if (d.serie.empty() || portas.count(d.serie)) continue;
     // A code changed through satrede is the device's now.
     EstadoTrabalhador estado;
     std::string ignorado;
     CarregaEstado(c->estado + "/" + d.nome + ".json", &estado, &ignorado);
-    const std::string& codigo =
+    const std::string &codigo =
         estado.codigo.empty() ? d.codigo : estado.codigo;
-    char* mapa = GetMapaPortasSAT(codigo.c_str());
+    char *mapa = GetMapaPortasSAT(codigo.c_str());
     if (mapa == nullptr) continue;
     std::string texto(mapa);
     std::free(mapa);
@@ -47,7 +44,7 @@ bool MapeiaPortas(Configuracao* c, std::string* erro) {
     }
   }
   CloseSerial();
-  for (auto& d : c->dispositivos) {
+  for (auto &d : c->dispositivos) {
     if (d.serie.empty()) continue;
     auto it = portas.find(d.serie);
     if (it == portas.end()) {
@@ -68,13 +65,13 @@ std::string LinhaDaEntrada() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  signal(SIGPIPE, SIG_IGN);
+int main(int argc, char **argv) {
+  IgnoraEscritaSemLeitor();
   Configuracao cfg;
   Acao acao;
   std::string erro;
   if (argc >= 2 && std::string(argv[1]) == "--trabalhador")
-    return ExecutaTrabalhador(3);
+    return ExecutaTrabalhador(CanalDoTrabalhador());
   if (!LeConfiguracao(argc, argv, &cfg, &acao, &erro)) {
     std::fprintf(stderr, "satrede: %s\n", erro.c_str());
     return 2;
@@ -112,8 +109,7 @@ int main(int argc, char** argv) {
                  "(--admin-aberto): qualquer um que alcance o servidor pode "
                  "bloquear o SAT ou trocar o seu c\xc3\xb3"
                  "digo de ativa\xc3\xa7\xc3\xa3o\n");
-  umask(077);
-  mkdir(cfg.estado.c_str(), 0700);
+  PreparaDiretorioEstado(cfg.estado);
   Servico s;
   s.cfg = cfg;
   if (!cfg.registro.empty()) {
@@ -128,7 +124,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "satrede: %s\n", erro.c_str());
     return 1;
   }
-  for (const auto& d : s.cfg.dispositivos) {
+  for (const auto &d : s.cfg.dispositivos) {
     s.dispositivos.push_back(std::make_unique<Dispositivo>());
     s.dispositivos.back()->cfg = d;
   }

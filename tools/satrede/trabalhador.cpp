@@ -1,8 +1,5 @@
 #include "trabalhador.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +9,7 @@
 #include "canal.h"
 #include "estado.h"
 #include "funcoes.h"
+#include "plataforma/plataforma.h"
 #include "satqelmo.h"
 
 namespace satrede {
@@ -24,7 +22,6 @@ struct Trabalhador {
 };
 
 Trabalhador t;
-std::string diretorioPorta;  // the private device directory, if made
 // The transport code of a reply the worker made itself, or -1.
 int32_t transporteProprio = -1;
 
@@ -58,7 +55,7 @@ int32_t Transporte() {
 }
 
 // The reply's n-th field ('|'-separated), or empty.
-std::string CampoResposta(const std::string& r, int n) {
+std::string CampoResposta(const std::string &r, int n) {
   size_t inicio = 0;
   for (int i = 0; i < n; ++i) {
     inicio = r.find('|', inicio);
@@ -69,19 +66,19 @@ std::string CampoResposta(const std::string& r, int n) {
 }
 
 char Seis[16];
-const char* SeisDigitos(int n) {
+const char *SeisDigitos(int n) {
   std::snprintf(Seis, sizeof Seis, "%06d", n);
   return Seis;
 }
 
 // Whether a ConsultarNumeroSessao reply is the stored reply of `sessao`, a
 // command of the result family `familia` ("06" sale, "07" cancellation).
-bool Guardada(const std::string& r, int sessao, const char* familia) {
+bool Guardada(const std::string &r, int sessao, const char *familia) {
   return CampoResposta(r, 0) == SeisDigitos(sessao) &&
          CampoResposta(r, 1).rfind(familia, 0) == 0;
 }
 
-bool FamiliaFiscal(const std::string& r, const char** familia) {
+bool FamiliaFiscal(const std::string &r, const char **familia) {
   const std::string c = CampoResposta(r, 1);
   if (c.rfind("06", 0) == 0)
     *familia = "06";
@@ -102,7 +99,7 @@ std::string ConsultaSessao(int caixa, int sessao) {
 // it takes now.
 void ResolvePendente() {
   if (t.estado.pendente.empty()) return;
-  for (const std::string* c : {&t.codigo, &t.estado.pendente}) {
+  for (const std::string *c : {&t.codigo, &t.estado.pendente}) {
     const int s = NovaSessao(-1);
     if (s < 0) return;
     const std::string r = ConsultarStatusOperacional(s, c->c_str());
@@ -119,23 +116,23 @@ void ResolvePendente() {
 
 // A sale or a cancellation: remembered as in doubt before it goes; after a
 // time-out, the device is asked whether it did the work.
-std::string ExecutaFiscal(const Funcao& f, const Mensagem& m, int caixa,
-                          int* sessao) {
+std::string ExecutaFiscal(const Funcao &f, const Mensagem &m, int caixa,
+                          int *sessao) {
   *sessao = NovaSessao(caixa);
   t.estado.caixas[caixa].duvida = *sessao;
   if (*sessao < 0 || !Grava()) {
     t.estado.caixas[caixa].duvida = -1;
     return {};
   }
-  const char* codigo = t.codigo.c_str();
+  const char *codigo = t.codigo.c_str();
   std::string r =
       f.caminho == "enviardadosvenda"
           ? EnviarDadosVenda(*sessao, codigo, Campo(m, "dados_venda").c_str())
           : CancelarUltimaVenda(*sessao, codigo, Campo(m, "chave_cfe").c_str(),
                                 Campo(m, "dados_cancelamento").c_str());
   const int32_t transporte = Transporte();
-  FiscalCaixa& fc = t.estado.caixas[caixa];
-  const char* familia = f.caminho == "enviardadosvenda" ? "06" : "07";
+  FiscalCaixa &fc = t.estado.caixas[caixa];
+  const char *familia = f.caminho == "enviardadosvenda" ? "06" : "07";
   if (transporte == SATQELMO_CODIGO_TEMPO_ESGOTADO) {
     const std::string consulta = ConsultaSessao(caixa, *sessao);
     if (Guardada(consulta, *sessao, familia)) {
@@ -156,14 +153,14 @@ std::string ExecutaFiscal(const Funcao& f, const Mensagem& m, int caixa,
 }
 
 // The checkout's own last fiscal session, never another checkout's.
-std::string UltimaSessaoFiscal(int caixa, int* sessao) {
-  FiscalCaixa& fc = t.estado.caixas[caixa];
+std::string UltimaSessaoFiscal(int caixa, int *sessao) {
+  FiscalCaixa &fc = t.estado.caixas[caixa];
   if (fc.duvida >= 0) {
     *sessao = NovaSessao(caixa);
     if (*sessao < 0) return {};
     const std::string r =
         ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.duvida);
-    const char* familia = nullptr;
+    const char *familia = nullptr;
     if (Transporte() != 0) return r;
     if (FamiliaFiscal(r, &familia) &&
         CampoResposta(r, 0) == SeisDigitos(fc.duvida)) {
@@ -185,14 +182,14 @@ std::string UltimaSessaoFiscal(int caixa, int* sessao) {
   return ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.ultima);
 }
 
-std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
-                    int* sessao) {
+std::string Executa(const Funcao &f, const Mensagem &m, int caixa,
+                    int *sessao) {
   if (f.fiscal) return ExecutaFiscal(f, m, caixa, sessao);
   if (f.caminho == "consultarultimasessaofiscal")
     return UltimaSessaoFiscal(caixa, sessao);
-  const char* codigo = t.codigo.c_str();
-  auto texto = [&](const char* nome) { return Campo(m, nome).c_str(); };
-  auto inteiro = [&](const char* nome) {
+  const char *codigo = t.codigo.c_str();
+  auto texto = [&](const char *nome) { return Campo(m, nome).c_str(); };
+  auto inteiro = [&](const char *nome) {
     return static_cast<int32_t>(CampoInteiro(m, nome, 0));
   };
   if (f.caminho == "trocarcodigodeativacao") {
@@ -249,28 +246,21 @@ std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
 }
 
 // Names the device's port for the library.
-bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
-  const std::string& nome = Campo(inicio, "nome_porta");
+bool NomeiaPorta(const Mensagem &inicio, std::string *erro) {
+  const std::string &nome = Campo(inicio, "nome_porta");
   if (!nome.empty()) {
-    // The library names ports COM<n> in its device directory: a private
-    // directory whose COM1 links to the port the map found.
-    const char* dev = std::getenv("SATQELMO_DEV_DIR");
-    const std::string alvo =
-        std::string(dev != nullptr && dev[0] != '\0' ? dev : "/dev") + "/" +
-        nome;
-    char modelo[] = "/tmp/satrede-porta.XXXXXX";
-    if (mkdtemp(modelo) == nullptr ||
-        symlink(alvo.c_str(), (std::string(modelo) + "/COM1").c_str()) != 0) {
-      *erro = std::string("link da porta: ") + std::strerror(errno);
-      return false;
+    // COM<n> as it is; another name through the platform.
+    if (nome.size() > 3 && nome.compare(0, 3, "COM") == 0 &&
+        nome.find_first_not_of("0123456789", 3) == std::string::npos &&
+        nome.size() <= 9) {
+      AbreSerialSAT(std::atoi(nome.c_str() + 3), 0, 0, 0, 0);
+      return true;
     }
-    diretorioPorta = modelo;
-    setenv("SATQELMO_DEV_DIR", modelo, 1);
-    AbreSerialSAT(1, 0, 0, 0, 0);
-  } else if (inicio.count("porta")) {
+    return NomeiaPortaEncontrada(nome, erro);
+  }
+  if (inicio.count("porta"))
     AbreSerialSAT(static_cast<int32_t>(CampoInteiro(inicio, "porta", 0)), 0, 0,
                   0, 0);
-  }
   return true;
 }
 
@@ -279,8 +269,7 @@ bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
 int ExecutaTrabalhador(int fd) {
   // A stop signal goes to the front end, which closes this worker's socket
   // once the command under way has ended: a sale is never cut in half.
-  signal(SIGTERM, SIG_IGN);
-  signal(SIGINT, SIG_IGN);
+  IgnoraSinaisDeParada();
   const auto inicio = RecebeMensagem(fd);
   if (!inicio) return 2;
   std::string erro;
@@ -296,7 +285,7 @@ int ExecutaTrabalhador(int fd) {
   ResolvePendente();
   while (auto m = RecebeMensagem(fd)) {
     Mensagem r{{"id", Campo(*m, "id")}};
-    const Funcao* f = BuscaFuncao(Campo(*m, "funcao"));
+    const Funcao *f = BuscaFuncao(Campo(*m, "funcao"));
     const int caixa = static_cast<int>(CampoInteiro(*m, "caixa", -1));
     if (f == nullptr) {
       r["proibido"] = "fun\xc3\xa7\xc3\xa3o desconhecida";
@@ -328,10 +317,7 @@ int ExecutaTrabalhador(int fd) {
     if (!EnviaMensagem(fd, r)) break;
   }
   CloseSerial();
-  if (!diretorioPorta.empty()) {
-    unlink((diretorioPorta + "/COM1").c_str());
-    rmdir(diretorioPorta.c_str());
-  }
+  DesfazPortaEncontrada();
   return 0;
 }
 
