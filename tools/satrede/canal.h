@@ -15,18 +15,18 @@ using Mensagem = std::map<std::string, std::string>;
 // The largest message: a sale of the largest body and its reply, with room.
 inline constexpr uint32_t kMaiorMensagem = 64u << 20;
 
-std::string SerializaMensagem(const Mensagem &m);  // with its length prefix
+std::string SerializaMensagem(const Mensagem& m);  // with its length prefix
 // Reads the body that follows a length prefix. None when malformed.
-std::optional<Mensagem> LeCorpoMensagem(const std::string &corpo);
+std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo);
 uint32_t LeComprimento(const unsigned char prefixo[4]);
 
 // Blocking, for the worker: the whole message or none (end of file, error).
 std::optional<Mensagem> RecebeMensagem(int fd);
-bool EnviaMensagem(int fd, const Mensagem &m);
+bool EnviaMensagem(int fd, const Mensagem& m);
 
 // A field as an integer, or `padrao` when missing or not a number.
-long long CampoInteiro(const Mensagem &m, const std::string &nome,
+long long CampoInteiro(const Mensagem& m, const std::string& nome,
                        long long padrao);
-const std::string &Campo(const Mensagem &m, const std::string &nome);
+const std::string& Campo(const Mensagem& m, const std::string& nome);
 
 }  // namespace satrede

@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-bool LeEscuta(const std::string &texto, Configuracao *c) {
+bool LeEscuta(const std::string& texto, Configuracao* c) {
   const size_t dois = texto.rfind(':');
   if (dois == std::string::npos || dois == 0) return false;
   std::string host = texto.substr(0, dois);
@@ -26,7 +26,7 @@ bool LeEscuta(const std::string &texto, Configuracao *c) {
   return true;
 }
 
-bool LeArquivoTexto(const std::string &caminho, std::string *texto) {
+bool LeArquivoTexto(const std::string& caminho, std::string* texto) {
   std::ifstream f(caminho, std::ios::binary);
   if (!f) return false;
   std::ostringstream s;
@@ -35,7 +35,7 @@ bool LeArquivoTexto(const std::string &caminho, std::string *texto) {
   return true;
 }
 
-std::string NomeDaBase(const std::string &base) {
+std::string NomeDaBase(const std::string& base) {
   std::string nome;
   for (char c : base)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -46,8 +46,8 @@ std::string NomeDaBase(const std::string &base) {
   return nome.empty() ? "raiz" : nome;
 }
 
-bool LeHash(const json &j, const char *chave, std::string *destino,
-            std::string *erro) {
+bool LeHash(const json& j, const char* chave, std::string* destino,
+            std::string* erro) {
   if (!j.contains(chave)) return true;
   *destino = j.at(chave).get<std::string>();
   if (HashValido(*destino)) return true;
@@ -55,8 +55,8 @@ bool LeHash(const json &j, const char *chave, std::string *destino,
   return false;
 }
 
-bool LeDispositivo(const json &j, ConfiguracaoDispositivo *d,
-                   std::string *erro) {
+bool LeDispositivo(const json& j, ConfiguracaoDispositivo* d,
+                   std::string* erro) {
   d->base = j.value("base", d->base);
   d->nome = j.value("nome", std::string());
   if (j.contains("porta")) d->porta = j.at("porta").get<int>();
@@ -73,7 +73,7 @@ bool LeDispositivo(const json &j, ConfiguracaoDispositivo *d,
       d->codigo.pop_back();
   }
   if (j.contains("caixas")) {
-    for (const auto &[numero, caixa] : j.at("caixas").items()) {
+    for (const auto& [numero, caixa] : j.at("caixas").items()) {
       const auto n = LeInteiro(numero, 0, 999);
       if (!n) {
         *erro = "caixa " + numero + " fora de 0 a 999";
@@ -87,7 +87,7 @@ bool LeDispositivo(const json &j, ConfiguracaoDispositivo *d,
   return true;
 }
 
-bool LeArquivo(const std::string &caminho, Configuracao *c, std::string *erro) {
+bool LeArquivo(const std::string& caminho, Configuracao* c, std::string* erro) {
   std::string texto;
   if (!LeArquivoTexto(caminho, &texto)) {
     *erro = "n\xc3\xa3o consegui ler " + caminho;
@@ -111,34 +111,34 @@ bool LeArquivo(const std::string &caminho, Configuracao *c, std::string *erro) {
     c->certificado = j.value("certificado", c->certificado);
     c->chave = j.value("chave", c->chave);
     if (j.contains("admin")) {
-      const json &a = j.at("admin");
+      const json& a = j.at("admin");
       c->adminUsuario = a.value("usuario", std::string());
       if (!LeHash(a, "senha_hash", &c->adminSenhaHash, erro) ||
           !LeHash(a, "token_hash", &c->adminTokenHash, erro))
         return false;
     }
     if (j.contains("dispositivos")) {
-      for (const json &d : j.at("dispositivos")) {
+      for (const json& d : j.at("dispositivos")) {
         ConfiguracaoDispositivo dispositivo;
         if (!LeDispositivo(d, &dispositivo, erro)) return false;
         c->dispositivos.push_back(std::move(dispositivo));
       }
     }
-  } catch (const json::exception &e) {
+  } catch (const json::exception& e) {
     *erro = caminho + ": " + e.what();
     return false;
   }
   return true;
 }
 
-bool Confere(Configuracao *c, std::string *erro) {
+bool Confere(Configuracao* c, std::string* erro) {
   if (c->dispositivos.empty()) c->dispositivos.emplace_back();
   if (c->dispositivos.front().codigo.empty()) {
-    const char *ambiente = std::getenv("SATREDE_CODIGO");
+    const char* ambiente = std::getenv("SATREDE_CODIGO");
     if (ambiente != nullptr) c->dispositivos.front().codigo = ambiente;
   }
   for (size_t i = 0; i < c->dispositivos.size(); ++i) {
-    auto &d = c->dispositivos[i];
+    auto& d = c->dispositivos[i];
     if (d.base.empty() || d.base.front() != '/' || d.base.back() == '/') {
       *erro = "base \"" + d.base +
               "\": come\xc3\xa7"
@@ -173,15 +173,15 @@ bool Confere(Configuracao *c, std::string *erro) {
 
 }  // namespace
 
-bool LeConfiguracao(int argc, char **argv, Configuracao *c, Acao *acao,
-                    std::string *erro) {
+bool LeConfiguracao(int argc, char** argv, Configuracao* c, Acao* acao,
+                    std::string* erro) {
   *acao = Acao::servir;
   std::optional<std::string> arquivo, escuta, codigo, admin, estado;
   std::optional<int> porta;
   bool aberto = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    auto valor = [&](std::optional<std::string> *destino, bool segredo) {
+    auto valor = [&](std::optional<std::string>* destino, bool segredo) {
       if (i + 1 >= argc) {
         *erro = a + " pede um valor";
         return false;

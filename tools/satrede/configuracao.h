@@ -46,8 +46,8 @@ enum class Acao { servir, ajuda, hashSenha, hashToken, geraToken, trabalhador };
 // Reads argv (secrets in it are overwritten once read, so that other users'
 // process listings do not show them), the file named by --config, and
 // SATREDE_CODIGO. False with the reason in *erro.
-bool LeConfiguracao(int argc, char **argv, Configuracao *c, Acao *acao,
-                    std::string *erro);
+bool LeConfiguracao(int argc, char** argv, Configuracao* c, Acao* acao,
+                    std::string* erro);
 
 std::string TextoAjuda();
 

@@ -11,12 +11,12 @@ namespace {
 
 namespace asio = boost::asio;
 
-void LeCanal(Servico *s, Dispositivo *d);
-void Despacha(Servico *s, Dispositivo *d);
+void LeCanal(Servico* s, Dispositivo* d);
+void Despacha(Servico* s, Dispositivo* d);
 
 // A worker is this very program, started afresh, so that it holds a clean
 // library of its own; it is told its device, and answers when ready.
-bool Inicia(Servico *s, Dispositivo *d, std::string *erro) {
+bool Inicia(Servico* s, Dispositivo* d, std::string* erro) {
   auto canal = std::make_unique<asio::generic::stream_protocol::socket>(s->io);
   ProcessoTrabalhador processo;
   if (!IniciaTrabalhador(s->io, canal.get(), &processo, erro)) return false;
@@ -51,9 +51,9 @@ bool Inicia(Servico *s, Dispositivo *d, std::string *erro) {
   return true;
 }
 
-void Reinicia(Servico *s, Dispositivo *d) {
+void Reinicia(Servico* s, Dispositivo* d) {
   auto t = std::make_shared<asio::steady_timer>(s->io, std::chrono::seconds(1));
-  t->async_wait([s, d, t](const boost::system::error_code &) {
+  t->async_wait([s, d, t](const boost::system::error_code&) {
     std::string erro;
     if (!Inicia(s, d, &erro)) {
       std::fprintf(stderr, "satrede: %s\n", erro.c_str());
@@ -64,9 +64,9 @@ void Reinicia(Servico *s, Dispositivo *d) {
   });
 }
 
-void ProgramaStatus(Servico *s, Dispositivo *d, Relogio::duration depois);
+void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois);
 
-void ParteTrabalhador(Servico *s, Dispositivo *d) {
+void ParteTrabalhador(Servico* s, Dispositivo* d) {
   std::fprintf(stderr, "satrede: o trabalhador de %s parou; reiniciando\n",
                d->cfg.base.c_str());
   d->canal.reset();
@@ -79,7 +79,7 @@ void ParteTrabalhador(Servico *s, Dispositivo *d) {
   Reinicia(s, d);
 }
 
-long long DiasDesde(const std::string &aaaammdd) {
+long long DiasDesde(const std::string& aaaammdd) {
   if (aaaammdd.size() < 8) return 0;
   std::tm tm{};
   tm.tm_year = std::stoi(aaaammdd.substr(0, 4)) - 1900;
@@ -91,7 +91,7 @@ long long DiasDesde(const std::string &aaaammdd) {
       std::difftime(std::mktime(&tm), std::time(nullptr)) / 86400.0));
 }
 
-bool SoDigitos(const std::string &t, size_t n) {
+bool SoDigitos(const std::string& t, size_t n) {
   if (t.size() != n) return false;
   for (char c : t)
     if (c < '0' || c > '9') return false;
@@ -99,8 +99,8 @@ bool SoDigitos(const std::string &t, size_t n) {
 }
 
 // What the health check shows from a successful status reply.
-void GuardaStatus(Servico *s, Dispositivo *d, const std::string &r) {
-  static const char *kNomes[] = {
+void GuardaStatus(Servico* s, Dispositivo* d, const std::string& r) {
+  static const char* kNomes[] = {
       "NSERIE",        "TIPO_LAN",        "LAN_IP",         "LAN_MAC",
       "LAN_MASK",      "LAN_GW",          "LAN_DNS_1",      "LAN_DNS_2",
       "STATUS_LAN",    "NIVEL_BATERIA",   "MT_TOTAL",       "MT_USADA",
@@ -133,7 +133,7 @@ void GuardaStatus(Servico *s, Dispositivo *d, const std::string &r) {
 
 // The command log: one line per command, without any of its fields (no
 // secret, no consumer's data).
-void Registra(Servico *s, const Pedido &p, const Mensagem &r,
+void Registra(Servico* s, const Pedido& p, const Mensagem& r,
               long long esperaUs) {
   std::fprintf(s->registro,
                "%s caixa=%d funcao=%.*s sessao=%s resultado=%s espera_ms=%.1f "
@@ -147,7 +147,7 @@ void Registra(Servico *s, const Pedido &p, const Mensagem &r,
 }
 
 // A result code as a metric's label: digits and letters only.
-std::string Rotulo(const std::string &codigo) {
+std::string Rotulo(const std::string& codigo) {
   std::string r;
   for (char c : codigo)
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
@@ -156,7 +156,7 @@ std::string Rotulo(const std::string &codigo) {
   return r.empty() || r.size() > 12 || r.size() != codigo.size() ? "outro" : r;
 }
 
-void Recebeu(Servico *s, Dispositivo *d, Mensagem r) {
+void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
   auto p = std::move(d->atual);
   d->atual.reset();
   if (!p || Campo(r, "id") != Campo(p->mensagem, "id")) {
@@ -170,7 +170,7 @@ void Recebeu(Servico *s, Dispositivo *d, Mensagem r) {
           .count() -
       CampoInteiro(r, "duracao_us", 0);
   if (r.count("retorno")) {
-    const std::string &retorno = Campo(r, "retorno");
+    const std::string& retorno = Campo(r, "retorno");
     r["resultado"] = Rotulo(CampoResposta(retorno, 1));
     d->ativo = Campo(r, "transporte") == "0";
     d->ultimaHora = HoraIso();
@@ -190,9 +190,9 @@ void Recebeu(Servico *s, Dispositivo *d, Mensagem r) {
   ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
 }
 
-void LeCanal(Servico *s, Dispositivo *d) {
+void LeCanal(Servico* s, Dispositivo* d) {
   asio::async_read(*d->canal, asio::buffer(d->prefixo, 4),
-                   [s, d](const boost::system::error_code &ec, size_t) {
+                   [s, d](const boost::system::error_code& ec, size_t) {
                      const uint32_t n = LeComprimento(d->prefixo);
                      if (ec || n > kMaiorMensagem) {
                        if (ec != asio::error::operation_aborted)
@@ -202,7 +202,7 @@ void LeCanal(Servico *s, Dispositivo *d) {
                      d->corpo.resize(n);
                      asio::async_read(
                          *d->canal, asio::buffer(d->corpo),
-                         [s, d](const boost::system::error_code &ec2, size_t) {
+                         [s, d](const boost::system::error_code& ec2, size_t) {
                            auto m =
                                ec2 ? std::nullopt : LeCorpoMensagem(d->corpo);
                            if (!m) {
@@ -216,7 +216,7 @@ void LeCanal(Servico *s, Dispositivo *d) {
                    });
 }
 
-void Despacha(Servico *, Dispositivo *d) {
+void Despacha(Servico*, Dispositivo* d) {
   if (d->atual || d->fila.empty() || !d->canal) return;
   d->atual = d->fila.front();
   d->fila.pop_front();
@@ -225,17 +225,17 @@ void Despacha(Servico *, Dispositivo *d) {
   auto texto =
       std::make_shared<std::string>(SerializaMensagem(d->atual->mensagem));
   asio::async_write(*d->canal, asio::buffer(*texto),
-                    [texto](const boost::system::error_code &, size_t) {
+                    [texto](const boost::system::error_code&, size_t) {
                       // A broken channel shows on the read side.
                     });
 }
 
 // While the device is idle, its status is asked every few minutes, queued
 // like any command.
-void ProgramaStatus(Servico *s, Dispositivo *d, Relogio::duration depois) {
+void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois) {
   if (s->cfg.intervaloStatusMs <= 0 || s->parando) return;
   d->ocioso->expires_after(depois);
-  d->ocioso->async_wait([s, d](const boost::system::error_code &ec) {
+  d->ocioso->async_wait([s, d](const boost::system::error_code& ec) {
     if (ec) return;
     if (d->atual || !d->fila.empty()) {
       ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
@@ -245,7 +245,7 @@ void ProgramaStatus(Servico *s, Dispositivo *d, Relogio::duration depois) {
     p->funcao = &FuncaoStatus();
     p->mensagem = {{"funcao", std::string(p->funcao->caminho)},
                    {"caixa", "-1"}};
-    p->conclui = [](const Conclusao &) {};
+    p->conclui = [](const Conclusao&) {};
     Enfileira(s, d, p);
   });
 }
@@ -259,7 +259,7 @@ void Histograma::Soma(double segundos) {
   soma += segundos;
 }
 
-std::string CampoResposta(const std::string &r, int n) {
+std::string CampoResposta(const std::string& r, int n) {
   size_t inicio = 0;
   for (int i = 0; i < n; ++i) {
     inicio = r.find('|', inicio);
@@ -282,8 +282,8 @@ std::string HoraIso() {
   return std::string(texto) + zona;
 }
 
-bool IniciaTrabalhadores(Servico *s, std::string *erro) {
-  for (auto &d : s->dispositivos) {
+bool IniciaTrabalhadores(Servico* s, std::string* erro) {
+  for (auto& d : s->dispositivos) {
     d->ocioso = std::make_unique<asio::steady_timer>(s->io);
     d->serie = d->cfg.serie;
     if (!Inicia(s, d.get(), erro)) return false;
@@ -292,7 +292,7 @@ bool IniciaTrabalhadores(Servico *s, std::string *erro) {
   return true;
 }
 
-void Enfileira(Servico *s, Dispositivo *d, std::shared_ptr<Pedido> p) {
+void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p) {
   if (s->parando) {
     Conclusao c;
     c.expirou = true;
@@ -305,7 +305,7 @@ void Enfileira(Servico *s, Dispositivo *d, std::shared_ptr<Pedido> p) {
       s->io,
       std::chrono::milliseconds(p->funcao->limiteMs + s->cfg.esperaExtraMs));
   std::weak_ptr<Pedido> fraco = p;
-  p->prazo->async_wait([d, fraco](const boost::system::error_code &ec) {
+  p->prazo->async_wait([d, fraco](const boost::system::error_code& ec) {
     auto p = fraco.lock();
     if (ec || !p || p->enviado) return;
     for (auto it = d->fila.begin(); it != d->fila.end(); ++it)
@@ -321,19 +321,19 @@ void Enfileira(Servico *s, Dispositivo *d, std::shared_ptr<Pedido> p) {
   Despacha(s, d);
 }
 
-void RecusaFila(Dispositivo *d) {
+void RecusaFila(Dispositivo* d) {
   auto fila = std::move(d->fila);
   d->fila.clear();
   if (d->ocioso) d->ocioso->cancel();
-  for (auto &p : fila) {
+  for (auto& p : fila) {
     Conclusao c;
     c.expirou = true;
     p->conclui(c);
   }
 }
 
-void EncerraTrabalhadores(Servico *s) {
-  for (auto &d : s->dispositivos) {
+void EncerraTrabalhadores(Servico* s) {
+  for (auto& d : s->dispositivos) {
     if (d->canal) {
       boost::system::error_code ec;
       d->canal->close(ec);

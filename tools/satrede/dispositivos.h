@@ -26,19 +26,19 @@ using Relogio = std::chrono::steady_clock;
 // it waited past its bound (nothing of it reached the device) or the worker
 // stopped under it.
 struct Conclusao {
-  const Mensagem *resposta = nullptr;
+  const Mensagem* resposta = nullptr;
   bool expirou = false;
   long long esperaUs = 0;
 };
 
 struct Pedido {
-  const Funcao *funcao = nullptr;
+  const Funcao* funcao = nullptr;
   Mensagem mensagem;
   int caixa = -1;
   Relogio::time_point chegada;
   std::unique_ptr<boost::asio::steady_timer> prazo;
   bool enviado = false;
-  std::function<void(const Conclusao &)> conclui;
+  std::function<void(const Conclusao&)> conclui;
 };
 
 // Buckets of the duration and queue-wait histograms, in seconds.
@@ -85,21 +85,21 @@ struct Servico {
   boost::asio::io_context io;
   Configuracao cfg;
   std::vector<std::unique_ptr<Dispositivo>> dispositivos;
-  FILE *registro = stderr;
+  FILE* registro = stderr;
   bool parando = false;  // a stop signal came: nothing new is queued
 };
 
 // Starts each device's worker (the port map has run before). False with
 // the reason when one cannot start.
-bool IniciaTrabalhadores(Servico *s, std::string *erro);
+bool IniciaTrabalhadores(Servico* s, std::string* erro);
 // Queues a command; `p->conclui` runs on the event loop when it ends.
-void Enfileira(Servico *s, Dispositivo *d, std::shared_ptr<Pedido> p);
-void EncerraTrabalhadores(Servico *s);
+void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p);
+void EncerraTrabalhadores(Servico* s);
 // Refuses every command still waiting (nothing of them reached the device).
-void RecusaFila(Dispositivo *d);
+void RecusaFila(Dispositivo* d);
 
 // The reply's n-th field ('|'-separated), or empty.
-std::string CampoResposta(const std::string &r, int n);
+std::string CampoResposta(const std::string& r, int n);
 std::string HoraIso();
 
 }  // namespace satrede

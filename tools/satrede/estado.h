@@ -30,17 +30,17 @@ inline constexpr size_t kDonosLembrados = 2000;
 // Reads the file; a missing file gives the initial state. False (with the
 // reason) for a file that cannot be read or parsed: the worker does not
 // start on a state it cannot trust, since it could repeat sessions.
-bool CarregaEstado(const std::string &caminho, EstadoTrabalhador *e,
-                   std::string *erro);
-bool GravaEstado(const std::string &caminho, const EstadoTrabalhador &e,
-                 std::string *erro);
+bool CarregaEstado(const std::string& caminho, EstadoTrabalhador* e,
+                   std::string* erro);
+bool GravaEstado(const std::string& caminho, const EstadoTrabalhador& e,
+                 std::string* erro);
 
 // The next session after `ultima`: never 0, six digits, so the last 100
 // numbers (and the last 999998) never come back.
 int SessaoSeguinte(int ultima);
 
 // The checkout that drew `sessao`, or -1.
-int DonoSessao(const EstadoTrabalhador &e, int sessao);
-void RegistraDono(EstadoTrabalhador *e, int sessao, int caixa);
+int DonoSessao(const EstadoTrabalhador& e, int sessao);
+void RegistraDono(EstadoTrabalhador* e, int sessao, int caixa);
 
 }  // namespace satrede

@@ -10,7 +10,7 @@ int ValorHexa(char c) {
   return -1;
 }
 
-bool Decodifica(std::string_view entrada, std::string *saida) {
+bool Decodifica(std::string_view entrada, std::string* saida) {
   saida->clear();
   saida->reserve(entrada.size());
   for (size_t i = 0; i < entrada.size(); ++i) {
@@ -36,7 +36,7 @@ constexpr CampoFuncao kCaixa{"numero_caixa", TipoCampo::inteiro, 0, 999};
 }  // namespace
 
 std::optional<Campos> DecodificaFormulario(std::string_view corpo,
-                                           std::string *erro) {
+                                           std::string* erro) {
   Campos campos;
   while (!corpo.empty()) {
     const size_t fim = corpo.find('&');
@@ -76,8 +76,8 @@ std::optional<long long> LeInteiro(std::string_view texto, long long minimo,
   return v;
 }
 
-std::string ConfereCampos(const Funcao &f, const Campos &campos) {
-  auto confere = [&](const CampoFuncao &c) -> std::string {
+std::string ConfereCampos(const Funcao& f, const Campos& campos) {
+  auto confere = [&](const CampoFuncao& c) -> std::string {
     auto it = campos.find(std::string(c.nome));
     if (it == campos.end()) return "falta o campo " + std::string(c.nome);
     if (c.tipo == TipoCampo::inteiro &&

@@ -16,7 +16,7 @@ using Campos = std::map<std::string, std::string>;
 // The fields, or none with the reason (in Portuguese) in *erro: a '%' not
 // followed by two hexadecimal digits, or a field given twice.
 std::optional<Campos> DecodificaFormulario(std::string_view corpo,
-                                           std::string *erro);
+                                           std::string* erro);
 
 // An integer written in decimal digits (a leading '-' allowed), within the
 // bounds; none otherwise.
@@ -25,6 +25,6 @@ std::optional<long long> LeInteiro(std::string_view texto, long long minimo,
 
 // Checks numero_caixa and the fields of `f`. Empty when the request is
 // whole, otherwise what is wrong.
-std::string ConfereCampos(const Funcao &f, const Campos &campos);
+std::string ConfereCampos(const Funcao& f, const Campos& campos);
 
 }  // namespace satrede

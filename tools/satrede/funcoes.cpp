@@ -107,13 +107,13 @@ constexpr Funcao kFuncoes[] = {
 
 }  // namespace
 
-const Funcao *BuscaFuncao(std::string_view caminho) {
-  for (const Funcao &f : kFuncoes)
+const Funcao* BuscaFuncao(std::string_view caminho) {
+  for (const Funcao& f : kFuncoes)
     if (f.caminho == caminho) return &f;
   return nullptr;
 }
 
-const Funcao &FuncaoStatus() {
+const Funcao& FuncaoStatus() {
   return *BuscaFuncao("consultarstatusoperacional");
 }
 

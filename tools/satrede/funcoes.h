@@ -27,7 +27,7 @@ struct Funcao {
 };
 
 // None for an unknown function.
-const Funcao *BuscaFuncao(std::string_view caminho);
-const Funcao &FuncaoStatus();  // consultarstatusoperacional, for the polls
+const Funcao* BuscaFuncao(std::string_view caminho);
+const Funcao& FuncaoStatus();  // consultarstatusoperacional, for the polls
 
 }  // namespace satrede

@@ -18,17 +18,17 @@ using namespace satrede;
 
 // The port map, once, before any worker holds a port: each device named by
 // its serial number gets the port that carries it.
-bool MapeiaPortas(Configuracao *c, std::string *erro) {
+bool MapeiaPortas(Configuracao* c, std::string* erro) {
   std::map<std::string, std::string> portas;  // serial -> port
-  for (const auto &d : c->dispositivos) {
+  for (const auto& d : c->dispositivos) {
     if (d.serie.empty() || portas.count(d.serie)) continue;
     // A code changed through satrede is the device's now.
     EstadoTrabalhador estado;
     std::string ignorado;
     CarregaEstado(c->estado + "/" + d.nome + ".json", &estado, &ignorado);
-    const std::string &codigo =
+    const std::string& codigo =
         estado.codigo.empty() ? d.codigo : estado.codigo;
-    char *mapa = GetMapaPortasSAT(codigo.c_str());
+    char* mapa = GetMapaPortasSAT(codigo.c_str());
     if (mapa == nullptr) continue;
     std::string texto(mapa);
     std::free(mapa);
@@ -44,7 +44,7 @@ bool MapeiaPortas(Configuracao *c, std::string *erro) {
     }
   }
   CloseSerial();
-  for (auto &d : c->dispositivos) {
+  for (auto& d : c->dispositivos) {
     if (d.serie.empty()) continue;
     auto it = portas.find(d.serie);
     if (it == portas.end()) {
@@ -65,7 +65,7 @@ std::string LinhaDaEntrada() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   IgnoraEscritaSemLeitor();
   Configuracao cfg;
   Acao acao;
@@ -124,7 +124,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "satrede: %s\n", erro.c_str());
     return 1;
   }
-  for (const auto &d : s.cfg.dispositivos) {
+  for (const auto& d : s.cfg.dispositivos) {
     s.dispositivos.push_back(std::make_unique<Dispositivo>());
     s.dispositivos.back()->cfg = d;
   }

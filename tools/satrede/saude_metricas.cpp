@@ -9,7 +9,7 @@ namespace satrede {
 namespace {
 
 // A label's value, escaped as the text format wants it.
-std::string Valor(const std::string &t) {
+std::string Valor(const std::string& t) {
   std::string r;
   for (char c : ParaUtf8(t, "UTF-8")) {
     if (c == '\\' || c == '"') r.push_back('\\');
@@ -22,12 +22,12 @@ std::string Valor(const std::string &t) {
   return r;
 }
 
-void Histogramas(std::ostringstream &o, const char *nome, const char *ajuda,
-                 const Servico &s, Histograma Dispositivo::*h) {
+void Histogramas(std::ostringstream& o, const char* nome, const char* ajuda,
+                 const Servico& s, Histograma Dispositivo::*h) {
   o << "# HELP " << nome << " " << ajuda << "\n# TYPE " << nome
     << " histogram\n";
-  for (const auto &d : s.dispositivos) {
-    const Histograma &x = (*d).*h;
+  for (const auto& d : s.dispositivos) {
+    const Histograma& x = (*d).*h;
     const std::string base = "base=\"" + Valor(d->cfg.base) + "\"";
     for (size_t i = 0; i < std::size(kFaixas); ++i)
       o << nome << "_bucket{" << base << ",le=\"" << kFaixas[i] << "\"} "
@@ -40,7 +40,7 @@ void Histogramas(std::ostringstream &o, const char *nome, const char *ajuda,
 
 }  // namespace
 
-std::string TextoSaude(const Servico &s, const Dispositivo &d) {
+std::string TextoSaude(const Servico& s, const Dispositivo& d) {
   using nlohmann::ordered_json;
   ordered_json j;
   j["base"] = d.cfg.base;
@@ -55,8 +55,8 @@ std::string TextoSaude(const Servico &s, const Dispositivo &d) {
           : ordered_json{{"hora", d.ultimaHora}, {"codigo", d.ultimoCodigo}};
   j["fila"] = d.fila.size() + (d.atual ? 1 : 0);
   if (d.status) {
-    const auto &c = d.status->campos;
-    auto campo = [&](const char *n) { return c.at(n); };
+    const auto& c = d.status->campos;
+    auto campo = [&](const char* n) { return c.at(n); };
     ordered_json st{{"hora", d.status->hora},
                     {"memoria_total", campo("MT_TOTAL")},
                     {"memoria_usada", campo("MT_USADA")},
@@ -78,14 +78,14 @@ std::string TextoSaude(const Servico &s, const Dispositivo &d) {
   return j.dump();
 }
 
-std::string TextoMetricas(const Servico &s) {
+std::string TextoMetricas(const Servico& s) {
   std::ostringstream o;
   o << "# HELP satrede_comandos_total Comandos enviados ao SAT, por "
        "fun\xc3\xa7\xc3\xa3o e c\xc3\xb3"
        "digo de resultado.\n"
        "# TYPE satrede_comandos_total counter\n";
-  for (const auto &d : s.dispositivos)
-    for (const auto &[chave, n] : d->comandos)
+  for (const auto& d : s.dispositivos)
+    for (const auto& [chave, n] : d->comandos)
       o << "satrede_comandos_total{base=\"" << Valor(d->cfg.base)
         << "\",funcao=\"" << Valor(chave.first) << "\",codigo=\""
         << Valor(chave.second) << "\"} " << n << "\n";
@@ -97,18 +97,18 @@ std::string TextoMetricas(const Servico &s) {
               &Dispositivo::espera);
   o << "# HELP satrede_dispositivo_ativo 1 quando o \xc3\xbaltimo comando teve "
        "resposta do SAT.\n# TYPE satrede_dispositivo_ativo gauge\n";
-  for (const auto &d : s.dispositivos)
+  for (const auto& d : s.dispositivos)
     o << "satrede_dispositivo_ativo{base=\"" << Valor(d->cfg.base)
       << "\",serie=\"" << Valor(d->serie) << "\"} " << (d->ativo ? 1 : 0)
       << "\n";
   o << "# HELP satrede_fila Comandos na fila ou em curso.\n"
        "# TYPE satrede_fila gauge\n";
-  for (const auto &d : s.dispositivos)
+  for (const auto& d : s.dispositivos)
     o << "satrede_fila{base=\"" << Valor(d->cfg.base) << "\"} "
       << d->fila.size() + (d->atual ? 1 : 0) << "\n";
   o << "# HELP satrede_certificado_dias Dias at\xc3\xa9 o vencimento do "
        "certificado do SAT.\n# TYPE satrede_certificado_dias gauge\n";
-  for (const auto &d : s.dispositivos)
+  for (const auto& d : s.dispositivos)
     if (d->status && d->status->diasCertificado)
       o << "satrede_certificado_dias{base=\"" << Valor(d->cfg.base) << "\"} "
         << *d->status->diasCertificado << "\n";

@@ -11,7 +11,7 @@
 namespace satrede {
 namespace {
 
-std::string Hexa(const unsigned char *p, size_t n) {
+std::string Hexa(const unsigned char* p, size_t n) {
   static const char kDigitos[] = "0123456789abcdef";
   std::string s;
   for (size_t i = 0; i < n; ++i) {
@@ -21,7 +21,7 @@ std::string Hexa(const unsigned char *p, size_t n) {
   return s;
 }
 
-bool DeHexa(std::string_view h, std::vector<unsigned char> *bytes) {
+bool DeHexa(std::string_view h, std::vector<unsigned char>* bytes) {
   if (h.size() % 2 != 0 || h.empty()) return false;
   bytes->clear();
   for (size_t i = 0; i < h.size(); i += 2) {
@@ -42,12 +42,12 @@ bool DeHexa(std::string_view h, std::vector<unsigned char> *bytes) {
 
 std::string Sha256(std::string_view s) {
   unsigned char d[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char *>(s.data()), s.size(), d);
+  SHA256(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
   return Hexa(d, sizeof d);
 }
 
 std::string Pbkdf2(std::string_view senha,
-                   const std::vector<unsigned char> &sal, int iteracoes) {
+                   const std::vector<unsigned char>& sal, int iteracoes) {
   unsigned char d[32];
   PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()), sal.data(),
                     static_cast<int>(sal.size()), iteracoes, EVP_sha256(),
@@ -62,7 +62,7 @@ struct Partes {
   std::string valor;
 };
 
-bool Separa(std::string_view hash, Partes *p) {
+bool Separa(std::string_view hash, Partes* p) {
   constexpr std::string_view kSha = "sha256$", kPb = "pbkdf2-sha256$";
   std::vector<unsigned char> bytes;
   if (hash.substr(0, kSha.size()) == kSha) {
@@ -120,7 +120,7 @@ bool ConfereSegredo(std::string_view segredo, std::string_view hash) {
          CRYPTO_memcmp(calculado.data(), p.valor.data(), p.valor.size()) == 0;
 }
 
-void Apaga(char *texto) {
+void Apaga(char* texto) {
   if (texto != nullptr) OPENSSL_cleanse(texto, std::strlen(texto));
 }
 

@@ -21,6 +21,6 @@ bool HashValido(std::string_view hash);
 bool ConfereSegredo(std::string_view segredo, std::string_view hash);
 
 // Overwrites a secret's bytes (a command-line argument, say).
-void Apaga(char *texto);
+void Apaga(char* texto);
 
 }  // namespace satrede

@@ -37,15 +37,15 @@ Resposta Texto(http::status estado, std::string tipo, std::string corpo) {
   return r;
 }
 
-Resposta Json(http::status estado, const ordered_json &j) {
+Resposta Json(http::status estado, const ordered_json& j) {
   return Texto(estado, "application/json; charset=utf-8", j.dump());
 }
 
-Resposta Erro(http::status estado, const std::string &texto) {
+Resposta Erro(http::status estado, const std::string& texto) {
   return Json(estado, ordered_json{{"erro", texto}});
 }
 
-bool Iguais(const std::string &a, const std::string &b) {
+bool Iguais(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
          CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -57,7 +57,7 @@ struct Credencial {
   int caixa = -1;      // a checkout's token
 };
 
-Credencial Identifica(const Servico &s, const Dispositivo &d,
+Credencial Identifica(const Servico& s, const Dispositivo& d,
                       std::string_view cabecalho) {
   Credencial c;
   if (cabecalho.empty()) return c;
@@ -91,17 +91,17 @@ Credencial Identifica(const Servico &s, const Dispositivo &d,
     if (!s.cfg.adminTokenHash.empty() &&
         ConfereSegredo(token, s.cfg.adminTokenHash))
       c.admin = true;
-    for (const auto &[caixa, hash] : d.cfg.tokens)
+    for (const auto& [caixa, hash] : d.cfg.tokens)
       if (ConfereSegredo(token, hash)) c.caixa = caixa;
   }
   return c;
 }
 
 // Empty when the request may go on; otherwise the refusal.
-std::optional<Resposta> Autoriza(const Servico &s, const Dispositivo &d,
-                                 const Funcao &f, int caixa,
-                                 const Credencial &c, bool *restrito) {
-  auto nega = [](http::status e, const std::string &texto) {
+std::optional<Resposta> Autoriza(const Servico& s, const Dispositivo& d,
+                                 const Funcao& f, int caixa,
+                                 const Credencial& c, bool* restrito) {
+  auto nega = [](http::status e, const std::string& texto) {
     Resposta r = Erro(e, texto);
     if (e == http::status::unauthorized)
       r.set(http::field::www_authenticate, "Basic realm=\"satrede\", Bearer");
@@ -136,7 +136,7 @@ std::optional<Resposta> Autoriza(const Servico &s, const Dispositivo &d,
 template <class Fluxo>
 class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
  public:
-  Conexao(Servico *s, Fluxo fluxo)
+  Conexao(Servico* s, Fluxo fluxo)
       : s_(s), fluxo_(std::move(fluxo)), relogio_(s->io) {}
 
   void Comeca() {
@@ -146,7 +146,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
       auto eu = this->shared_from_this();
       ArmaRelogio();
       fluxo_.async_handshake(asio::ssl::stream_base::server,
-                             [eu](const boost::system::error_code &ec) {
+                             [eu](const boost::system::error_code& ec) {
                                eu->relogio_.cancel();
                                if (ec) return eu->Fecha();
                                eu->Le();
@@ -159,7 +159,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     expirou_ = false;
     relogio_.expires_after(std::chrono::milliseconds(s_->cfg.tempoLeituraMs));
     std::weak_ptr<Conexao> fraco = this->shared_from_this();
-    relogio_.async_wait([fraco](const boost::system::error_code &ec) {
+    relogio_.async_wait([fraco](const boost::system::error_code& ec) {
       auto eu = fraco.lock();
       if (ec || !eu) return;
       eu->expirou_ = true;
@@ -176,7 +176,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     auto eu = this->shared_from_this();
     http::async_read_header(
         fluxo_, buffer_, *parser_,
-        [eu](const boost::system::error_code &ec, size_t) {
+        [eu](const boost::system::error_code& ec, size_t) {
           if (ec || eu->parser_->is_done()) return eu->Lido(ec);
           // A client that waits for leave to send its body (as .NET's and
           // curl's do for large bodies) gets it, once its header passed.
@@ -186,7 +186,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
                 "HTTP/1.1 100 Continue\r\n\r\n";
             return asio::async_write(
                 eu->fluxo_, asio::buffer(kContinue),
-                [eu](const boost::system::error_code &e, size_t) {
+                [eu](const boost::system::error_code& e, size_t) {
                   if (e) return eu->Lido(e);
                   eu->LeCorpo();
                 });
@@ -199,10 +199,10 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     auto eu = this->shared_from_this();
     http::async_read(
         fluxo_, buffer_, *parser_,
-        [eu](const boost::system::error_code &ec, size_t) { eu->Lido(ec); });
+        [eu](const boost::system::error_code& ec, size_t) { eu->Lido(ec); });
   }
 
-  void Lido(const boost::system::error_code &ec) {
+  void Lido(const boost::system::error_code& ec) {
     relogio_.cancel();
     const bool comecou = parser_->got_some() || buffer_.size() > 0;
     if (expirou_) {
@@ -251,10 +251,10 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
                          "text/plain; version=0.0.4; charset=utf-8",
                          TextoMetricas(*s_)));
     }
-    Dispositivo *d = nullptr;
+    Dispositivo* d = nullptr;
     std::string resto;
-    for (auto &candidato : s_->dispositivos) {
-      const std::string &base = candidato->cfg.base;
+    for (auto& candidato : s_->dispositivos) {
+      const std::string& base = candidato->cfg.base;
       if ((d == nullptr || base.size() > d->cfg.base.size()) &&
           alvo.size() > base.size() + 1 &&
           alvo.compare(0, base.size(), base) == 0 && alvo[base.size()] == '/') {
@@ -271,7 +271,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
       return Envia(Texto(http::status::ok, "application/json; charset=utf-8",
                          TextoSaude(*s_, *d)));
     }
-    const Funcao *f = BuscaFuncao(resto);
+    const Funcao* f = BuscaFuncao(resto);
     if (f == nullptr)
       return Envia(
           Erro(http::status::not_found, "fun\xc3\xa7\xc3\xa3o desconhecida: " +
@@ -298,11 +298,11 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     p->mensagem["caixa"] = std::to_string(caixa);
     if (restrito) p->mensagem["restrito"] = "1";
     auto eu = this->shared_from_this();
-    p->conclui = [eu, f](const Conclusao &c) { eu->Conclui(*f, c); };
+    p->conclui = [eu, f](const Conclusao& c) { eu->Conclui(*f, c); };
     Enfileira(s_, d, std::move(p));
   }
 
-  void Conclui(const Funcao &f, const Conclusao &c) {
+  void Conclui(const Funcao& f, const Conclusao& c) {
     if (c.resposta && c.resposta->count("retorno")) {
       return Envia(
           Json(http::status::ok,
@@ -323,7 +323,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     Envia(std::move(r));
   }
 
-  void Recusa405(const char *permitido) {
+  void Recusa405(const char* permitido) {
     Resposta r = Erro(
         http::status::method_not_allowed,
         std::string("m\xc3\xa9todo n\xc3\xa3o permitido: use ") + permitido);
@@ -338,7 +338,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     resposta_ = std::make_shared<Resposta>(std::move(r));
     auto eu = this->shared_from_this();
     http::async_write(fluxo_, *resposta_,
-                      [eu](const boost::system::error_code &ec, size_t) {
+                      [eu](const boost::system::error_code& ec, size_t) {
                         if (ec || eu->fecha_) return eu->Fecha();
                         eu->Le();
                       });
@@ -346,12 +346,12 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
 
   void Fecha() {
     boost::system::error_code ec;
-    auto &camada = beast::get_lowest_layer(fluxo_);
+    auto& camada = beast::get_lowest_layer(fluxo_);
     camada.shutdown(tcp::socket::shutdown_send, ec);
     camada.close(ec);
   }
 
-  Servico *s_;
+  Servico* s_;
   Fluxo fluxo_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -362,9 +362,9 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
   std::shared_ptr<Resposta> resposta_;
 };
 
-void Aceita(Servico *s, tcp::acceptor *a, asio::ssl::context *tls) {
+void Aceita(Servico* s, tcp::acceptor* a, asio::ssl::context* tls) {
   a->async_accept(
-      [s, a, tls](const boost::system::error_code &ec, tcp::socket so) {
+      [s, a, tls](const boost::system::error_code& ec, tcp::socket so) {
         if (!ec) {
           so.set_option(tcp::no_delay(true));
           if (tls != nullptr)
@@ -378,11 +378,11 @@ void Aceita(Servico *s, tcp::acceptor *a, asio::ssl::context *tls) {
       });
 }
 
-void EsperaOcio(Servico *s, asio::steady_timer *t) {
-  for (auto &d : s->dispositivos)
+void EsperaOcio(Servico* s, asio::steady_timer* t) {
+  for (auto& d : s->dispositivos)
     if (d->atual) {
       t->expires_after(std::chrono::milliseconds(50));
-      t->async_wait([s, t](const boost::system::error_code &ec) {
+      t->async_wait([s, t](const boost::system::error_code& ec) {
         if (!ec) EsperaOcio(s, t);
       });
       return;
@@ -392,7 +392,7 @@ void EsperaOcio(Servico *s, asio::steady_timer *t) {
 
 }  // namespace
 
-bool Serve(Servico *s, std::string *erro) {
+bool Serve(Servico* s, std::string* erro) {
   boost::system::error_code ec;
   const auto endereco = asio::ip::make_address(s->cfg.hostEscuta, ec);
   if (ec) {
@@ -434,13 +434,13 @@ bool Serve(Servico *s, std::string *erro) {
   asio::signal_set sinais(s->io, SIGINT, SIGTERM);
   asio::steady_timer fim(s->io);
   sinais.async_wait(
-      [s, &aceitador, &fim](const boost::system::error_code &, int) {
+      [s, &aceitador, &fim](const boost::system::error_code&, int) {
         // No new clients; the queued ones are refused untouched; the commands
         // under way end and answer before the server stops.
         boost::system::error_code ec;
         s->parando = true;
         aceitador.close(ec);
-        for (auto &d : s->dispositivos) RecusaFila(d.get());
+        for (auto& d : s->dispositivos) RecusaFila(d.get());
         EsperaOcio(s, &fim);
       });
   s->io.run();

@@ -10,10 +10,10 @@ namespace satrede {
 
 // Listens and serves until SIGINT or SIGTERM. False with the reason when
 // it cannot listen. Prints "escutando em HOST:PORT" once listening.
-bool Serve(Servico *s, std::string *erro);
+bool Serve(Servico* s, std::string* erro);
 
 // The texts of GET <base>/saude and GET /metrics.
-std::string TextoSaude(const Servico &s, const Dispositivo &d);
-std::string TextoMetricas(const Servico &s);
+std::string TextoSaude(const Servico& s, const Dispositivo& d);
+std::string TextoMetricas(const Servico& s);
 
 }  // namespace satrede

@@ -55,7 +55,7 @@ int32_t Transporte() {
 }
 
 // The reply's n-th field ('|'-separated), or empty.
-std::string CampoResposta(const std::string &r, int n) {
+std::string CampoResposta(const std::string& r, int n) {
   size_t inicio = 0;
   for (int i = 0; i < n; ++i) {
     inicio = r.find('|', inicio);
@@ -66,19 +66,19 @@ std::string CampoResposta(const std::string &r, int n) {
 }
 
 char Seis[16];
-const char *SeisDigitos(int n) {
+const char* SeisDigitos(int n) {
   std::snprintf(Seis, sizeof Seis, "%06d", n);
   return Seis;
 }
 
 // Whether a ConsultarNumeroSessao reply is the stored reply of `sessao`, a
 // command of the result family `familia` ("06" sale, "07" cancellation).
-bool Guardada(const std::string &r, int sessao, const char *familia) {
+bool Guardada(const std::string& r, int sessao, const char* familia) {
   return CampoResposta(r, 0) == SeisDigitos(sessao) &&
          CampoResposta(r, 1).rfind(familia, 0) == 0;
 }
 
-bool FamiliaFiscal(const std::string &r, const char **familia) {
+bool FamiliaFiscal(const std::string& r, const char** familia) {
   const std::string c = CampoResposta(r, 1);
   if (c.rfind("06", 0) == 0)
     *familia = "06";
@@ -99,7 +99,7 @@ std::string ConsultaSessao(int caixa, int sessao) {
 // it takes now.
 void ResolvePendente() {
   if (t.estado.pendente.empty()) return;
-  for (const std::string *c : {&t.codigo, &t.estado.pendente}) {
+  for (const std::string* c : {&t.codigo, &t.estado.pendente}) {
     const int s = NovaSessao(-1);
     if (s < 0) return;
     const std::string r = ConsultarStatusOperacional(s, c->c_str());
@@ -116,23 +116,23 @@ void ResolvePendente() {
 
 // A sale or a cancellation: remembered as in doubt before it goes; after a
 // time-out, the device is asked whether it did the work.
-std::string ExecutaFiscal(const Funcao &f, const Mensagem &m, int caixa,
-                          int *sessao) {
+std::string ExecutaFiscal(const Funcao& f, const Mensagem& m, int caixa,
+                          int* sessao) {
   *sessao = NovaSessao(caixa);
   t.estado.caixas[caixa].duvida = *sessao;
   if (*sessao < 0 || !Grava()) {
     t.estado.caixas[caixa].duvida = -1;
     return {};
   }
-  const char *codigo = t.codigo.c_str();
+  const char* codigo = t.codigo.c_str();
   std::string r =
       f.caminho == "enviardadosvenda"
           ? EnviarDadosVenda(*sessao, codigo, Campo(m, "dados_venda").c_str())
           : CancelarUltimaVenda(*sessao, codigo, Campo(m, "chave_cfe").c_str(),
                                 Campo(m, "dados_cancelamento").c_str());
   const int32_t transporte = Transporte();
-  FiscalCaixa &fc = t.estado.caixas[caixa];
-  const char *familia = f.caminho == "enviardadosvenda" ? "06" : "07";
+  FiscalCaixa& fc = t.estado.caixas[caixa];
+  const char* familia = f.caminho == "enviardadosvenda" ? "06" : "07";
   if (transporte == SATQELMO_CODIGO_TEMPO_ESGOTADO) {
     const std::string consulta = ConsultaSessao(caixa, *sessao);
     if (Guardada(consulta, *sessao, familia)) {
@@ -153,14 +153,14 @@ std::string ExecutaFiscal(const Funcao &f, const Mensagem &m, int caixa,
 }
 
 // The checkout's own last fiscal session, never another checkout's.
-std::string UltimaSessaoFiscal(int caixa, int *sessao) {
-  FiscalCaixa &fc = t.estado.caixas[caixa];
+std::string UltimaSessaoFiscal(int caixa, int* sessao) {
+  FiscalCaixa& fc = t.estado.caixas[caixa];
   if (fc.duvida >= 0) {
     *sessao = NovaSessao(caixa);
     if (*sessao < 0) return {};
     const std::string r =
         ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.duvida);
-    const char *familia = nullptr;
+    const char* familia = nullptr;
     if (Transporte() != 0) return r;
     if (FamiliaFiscal(r, &familia) &&
         CampoResposta(r, 0) == SeisDigitos(fc.duvida)) {
@@ -182,14 +182,14 @@ std::string UltimaSessaoFiscal(int caixa, int *sessao) {
   return ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.ultima);
 }
 
-std::string Executa(const Funcao &f, const Mensagem &m, int caixa,
-                    int *sessao) {
+std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
+                    int* sessao) {
   if (f.fiscal) return ExecutaFiscal(f, m, caixa, sessao);
   if (f.caminho == "consultarultimasessaofiscal")
     return UltimaSessaoFiscal(caixa, sessao);
-  const char *codigo = t.codigo.c_str();
-  auto texto = [&](const char *nome) { return Campo(m, nome).c_str(); };
-  auto inteiro = [&](const char *nome) {
+  const char* codigo = t.codigo.c_str();
+  auto texto = [&](const char* nome) { return Campo(m, nome).c_str(); };
+  auto inteiro = [&](const char* nome) {
     return static_cast<int32_t>(CampoInteiro(m, nome, 0));
   };
   if (f.caminho == "trocarcodigodeativacao") {
@@ -246,8 +246,8 @@ std::string Executa(const Funcao &f, const Mensagem &m, int caixa,
 }
 
 // Names the device's port for the library.
-bool NomeiaPorta(const Mensagem &inicio, std::string *erro) {
-  const std::string &nome = Campo(inicio, "nome_porta");
+bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
+  const std::string& nome = Campo(inicio, "nome_porta");
   if (!nome.empty()) {
     // COM<n> as it is; another name through the platform.
     if (nome.size() > 3 && nome.compare(0, 3, "COM") == 0 &&
@@ -285,7 +285,7 @@ int ExecutaTrabalhador(int fd) {
   ResolvePendente();
   while (auto m = RecebeMensagem(fd)) {
     Mensagem r{{"id", Campo(*m, "id")}};
-    const Funcao *f = BuscaFuncao(Campo(*m, "funcao"));
+    const Funcao* f = BuscaFuncao(Campo(*m, "funcao"));
     const int caixa = static_cast<int>(CampoInteiro(*m, "caixa", -1));
     if (f == nullptr) {
       r["proibido"] = "fun\xc3\xa7\xc3\xa3o desconhecida";

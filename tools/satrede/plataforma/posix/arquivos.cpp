@@ -12,7 +12,7 @@
 namespace satrede {
 namespace {
 
-void SincronizaDiretorio(const std::string &caminho) {
+void SincronizaDiretorio(const std::string& caminho) {
   const size_t barra = caminho.rfind('/');
   const std::string dir =
       barra == std::string::npos ? "." : caminho.substr(0, barra);
@@ -24,8 +24,8 @@ void SincronizaDiretorio(const std::string &caminho) {
 
 }  // namespace
 
-bool SubstituiArquivo(const std::string &caminho, std::string_view texto,
-                      std::string *erro) {
+bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
+                      std::string* erro) {
   const std::string temporario = caminho + ".novo";
   const int fd =
       open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -48,7 +48,7 @@ bool SubstituiArquivo(const std::string &caminho, std::string_view texto,
   return true;
 }
 
-void PreparaDiretorioEstado(const std::string &caminho) {
+void PreparaDiretorioEstado(const std::string& caminho) {
   umask(077);
   mkdir(caminho.c_str(), 0700);
 }

@@ -7,23 +7,23 @@
 
 namespace satrede {
 
-bool PaginaConhecida(const std::string &pagina) {
+bool PaginaConhecida(const std::string& pagina) {
   iconv_t c = iconv_open("UTF-8", pagina.c_str());
   if (c == reinterpret_cast<iconv_t>(-1)) return false;
   iconv_close(c);
   return true;
 }
 
-std::string ParaUtf8(std::string_view texto, const std::string &pagina) {
+std::string ParaUtf8(std::string_view texto, const std::string& pagina) {
   iconv_t c = iconv_open("UTF-8", pagina.c_str());
   if (c == reinterpret_cast<iconv_t>(-1)) return std::string(texto);
   std::string saida;
   saida.reserve(texto.size() + texto.size() / 4 + 16);
-  char *entrada = const_cast<char *>(texto.data());
+  char* entrada = const_cast<char*>(texto.data());
   size_t resta = texto.size();
   char bloco[4096];
   while (resta > 0) {
-    char *destino = bloco;
+    char* destino = bloco;
     size_t livre = sizeof bloco;
     const size_t r = iconv(c, &entrada, &resta, &destino, &livre);
     saida.append(bloco, static_cast<size_t>(destino - bloco));

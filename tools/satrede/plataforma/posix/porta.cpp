@@ -14,8 +14,8 @@ namespace {
 std::string diretorio;
 }
 
-bool NomeiaPortaEncontrada(const std::string &nome, std::string *erro) {
-  const char *dev = std::getenv("SATQELMO_DEV_DIR");
+bool NomeiaPortaEncontrada(const std::string& nome, std::string* erro) {
+  const char* dev = std::getenv("SATQELMO_DEV_DIR");
   const std::string alvo =
       std::string(dev != nullptr && dev[0] != '\0' ? dev : "/dev") + "/" + nome;
   char modelo[] = "/tmp/satrede-porta.XXXXXX";

@@ -13,9 +13,9 @@
 
 namespace satrede {
 
-bool IniciaTrabalhador(boost::asio::io_context &io,
-                       boost::asio::generic::stream_protocol::socket *canal,
-                       ProcessoTrabalhador *processo, std::string *erro) {
+bool IniciaTrabalhador(boost::asio::io_context& io,
+                       boost::asio::generic::stream_protocol::socket* canal,
+                       ProcessoTrabalhador* processo, std::string* erro) {
   int par[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) {
     *erro = std::strerror(errno);
@@ -35,7 +35,7 @@ bool IniciaTrabalhador(boost::asio::io_context &io,
       dup2(par[1], 3);
     close_range(4, ~0u, 0);
     char nome[] = "satrede", opcao[] = "--trabalhador";
-    char *argv[] = {nome, opcao, nullptr};
+    char* argv[] = {nome, opcao, nullptr};
     execv("/proc/self/exe", argv);
     _exit(127);
   }
@@ -54,14 +54,14 @@ bool IniciaTrabalhador(boost::asio::io_context &io,
   return true;
 }
 
-void EsperaTrabalhador(ProcessoTrabalhador *processo) {
+void EsperaTrabalhador(ProcessoTrabalhador* processo) {
   if (processo->id > 0) waitpid(static_cast<pid_t>(processo->id), nullptr, 0);
   processo->id = -1;
 }
 
 int CanalDoTrabalhador() { return 3; }
 
-bool LeCanalBloqueando(int canal, char *destino, size_t n) {
+bool LeCanalBloqueando(int canal, char* destino, size_t n) {
   while (n > 0) {
     const ssize_t lidos = read(canal, destino, n);
     if (lidos < 0 && errno == EINTR) continue;
@@ -72,7 +72,7 @@ bool LeCanalBloqueando(int canal, char *destino, size_t n) {
   return true;
 }
 
-bool EscreveCanalBloqueando(int canal, const char *origem, size_t n) {
+bool EscreveCanalBloqueando(int canal, const char* origem, size_t n) {
   while (n > 0) {
     const ssize_t feitos = send(canal, origem, n, MSG_NOSIGNAL);
     if (feitos < 0 && errno == EINTR) continue;
