@@ -107,6 +107,23 @@ class SemCredencial(Caso):
             linha = f.read()
         self.assertNotIn(CODIGO.encode(), linha)
         self.assertNotIn(SENHA.encode(), linha)
+        # the code from the environment, or from a file the configuration names
+        rede.para()
+        por_ambiente = Satrede(self.dir, {}, "--porta", "1", env={"SATREDE_CODIGO": CODIGO})
+        self.processos.append(por_ambiente)
+        self.assertEqual(por_ambiente.chama("consultarstatusoperacional")[1]["retorno"]
+                         .split("|")[1], "10000")
+        por_ambiente.para()
+        arquivo = os.path.join(self.dir, "codigo")
+        with open(arquivo, "w") as f:
+            f.write(CODIGO + "\n")
+        por_arquivo = Satrede(self.dir, {"dispositivos": [{"porta": 1, "codigo_arquivo": arquivo}]})
+        self.processos.append(por_arquivo)
+        self.assertEqual(por_arquivo.chama("consultarstatusoperacional")[1]["retorno"]
+                         .split("|")[1], "10000")
+        r = subprocess.run([SATREDE, "--porta", "1"], capture_output=True, text=True,
+                           env={k: v for k, v in os.environ.items() if k != "SATREDE_CODIGO"})
+        self.assertEqual(r.returncode, 2)  # no code at all
         r = subprocess.run([SATREDE, "--admin-aberto", "--admin", "a:b", "--codigo", "1"],
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 2)

@@ -147,6 +147,22 @@ class Recuperacao(Caso):
         os.rmdir(arquivo)
         self.assertEqual(rede.chama("consultarsat")[1]["retorno"].split("|")[1], "08000")
 
+    def test_troca_com_o_codigo_de_emergencia(self):
+        self.satsim("--codigo-emergencia", "EMERG123")
+        rede = self.satrede(None, "--admin-aberto")
+        _, j = rede.chama("trocarcodigodeativacao", {"novo_codigo_ativacao": "33334444",
+                                                     "opcao": 2, "codigo_emergencia": "errado"})
+        self.assertNotEqual(j["retorno"].split("|")[1], "18000")
+        _, j = rede.chama("consultarstatusoperacional")  # the old code still counts
+        self.assertEqual(j["retorno"].split("|")[1], "10000")
+        _, j = rede.chama("trocarcodigodeativacao", {"novo_codigo_ativacao": "33334444",
+                                                     "opcao": 2, "codigo_emergencia": "EMERG123"})
+        self.assertEqual(j["retorno"].split("|")[1], "18000")
+        _, j = rede.chama("consultarstatusoperacional")
+        self.assertEqual(j["retorno"].split("|")[1], "10000")
+        self.assertNotIn("EMERG123", rede.registro())
+        self.assertNotIn("33334444", rede.registro())
+
     def test_codigo_novo_vale_depois_de_reiniciar(self):
         self.satsim()
         estado = os.path.join(self.dir, "estado")
