@@ -3,7 +3,7 @@
 // at once against direct calls in a loop. Prints the figures, then each
 // target with PASS or FAIL; non-zero when one fails.
 //
-//   satqelmo_bench_satrede [-n N]
+//   satqelmo_bench_satrede [-n N] [--satsim PROGRAM] [--satrede PROGRAM]
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -133,8 +133,15 @@ void Alvo(const char* nome, const std::string& figura, bool passa,
 
 int main(int argc, char** argv) {
   int n = 30;
+  std::string satsimPrograma = SATQELMO_SATSIM,
+              satredePrograma = SATQELMO_SATREDE;
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "-n") == 0) n = std::max(5, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "-n") == 0)
+      n = std::max(5, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--satsim") == 0)
+      satsimPrograma = argv[++i];
+    else if (std::strcmp(argv[i], "--satrede") == 0)
+      satredePrograma = argv[++i];
   char modelo[] = "/tmp/satqelmo-bench-rede.XXXXXX";
   if (mkdtemp(modelo) == nullptr) return 1;
   const std::string dir = modelo;
@@ -165,7 +172,7 @@ int main(int argc, char** argv) {
         << R"(/comandos.log"})";
   }
   auto rede =
-      Processo::Inicia({SATQELMO_SATREDE, "--config", dir + "/satrede.json",
+      Processo::Inicia({satredePrograma, "--config", dir + "/satrede.json",
                         "--porta", "1", "--codigo", "12345678", "--escuta",
                         "127.0.0.1:0", "--estado", dir + "/estado"});
   std::optional<std::string> linha;

@@ -97,6 +97,9 @@ TEST(Estado, SessoesSeguemESeGuardam) {
   EXPECT_EQ(SessaoSeguinte(0), 1);
   EXPECT_EQ(SessaoSeguinte(41), 42);
   EXPECT_EQ(SessaoSeguinte(999999), 1);
+  EXPECT_EQ(SessaoAdiante(0, 100), 100);
+  EXPECT_EQ(SessaoAdiante(500, 100), 600);
+  EXPECT_EQ(SessaoAdiante(999950, 100), 51);
   char modelo[] = "/tmp/satrede-estado.XXXXXX";
   ASSERT_NE(mkdtemp(modelo), nullptr);
   const std::string arquivo = std::string(modelo) + "/d.json";

@@ -137,11 +137,20 @@ class Recuperacao(Caso):
         arquivo = os.path.join(estado, "hub_v1.json")
         os.unlink(arquivo)
         os.makedirs(os.path.join(arquivo, "ocupado"))  # a rename cannot replace it
+        # a sale is written down in doubt before it goes: refused untouched
         pedidos = sim.registro().count("<- #")
-        for funcao, campos in (("consultarsat", {}), ("enviardadosvenda", {"dados_venda": venda_xml()})):
-            status, j = rede.chama(funcao, campos)
-            self.assertEqual(status, 503, j)
-            self.assertIn("estado", j["erro"])
+        status, j = rede.chama("enviardadosvenda", {"dados_venda": venda_xml()})
+        self.assertEqual(status, 503, j)
+        self.assertIn("estado", j["erro"])
+        self.assertEqual(sim.registro().count("<- #"), pedidos)
+        # and so is any command once the reserved sessions are used up
+        for _ in range(120):
+            status, j = rede.chama("consultarsat")
+            if status == 503:
+                break
+        self.assertEqual(status, 503, j)
+        pedidos = sim.registro().count("<- #")
+        self.assertEqual(rede.chama("consultarsat")[0], 503)
         self.assertEqual(sim.registro().count("<- #"), pedidos)
         os.rmdir(os.path.join(arquivo, "ocupado"))
         os.rmdir(arquivo)

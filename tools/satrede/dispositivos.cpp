@@ -72,10 +72,11 @@ void ParteTrabalhador(Servico* s, Dispositivo* d) {
   d->canal.reset();
   EsperaTrabalhador(&d->processo);
   d->ativo = false;
-  if (auto p = std::move(d->atual)) {
-    d->atual.reset();
-    p->conclui(Conclusao{});
-  }
+  auto emCurso = std::move(d->emCurso);
+  d->emCurso.clear();
+  d->saida.clear();
+  d->escrevendo = false;
+  for (auto& p : emCurso) p->conclui(Conclusao{});
   Reinicia(s, d);
 }
 
@@ -157,13 +158,13 @@ std::string Rotulo(const std::string& codigo) {
 }
 
 void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
-  auto p = std::move(d->atual);
-  d->atual.reset();
-  if (!p || Campo(r, "id") != Campo(p->mensagem, "id")) {
-    if (p) p->conclui(Conclusao{});
+  if (d->emCurso.empty() ||
+      Campo(r, "id") != Campo(d->emCurso.front()->mensagem, "id")) {
     ParteTrabalhador(s, d);  // out of step: never hand a reply to another
     return;
   }
+  auto p = std::move(d->emCurso.front());
+  d->emCurso.pop_front();
   const long long espera =
       std::chrono::duration_cast<std::chrono::microseconds>(Relogio::now() -
                                                             p->chegada)
@@ -182,11 +183,11 @@ void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
     d->espera.Soma(std::max(0LL, espera) / 1e6);
     Registra(s, *p, r, std::max(0LL, espera));
   }
+  Despacha(s, d);  // the device's next command first, then this answer
   Conclusao c;
   c.resposta = &r;
   c.esperaUs = espera;
   p->conclui(c);
-  Despacha(s, d);
   ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
 }
 
@@ -216,18 +217,41 @@ void LeCanal(Servico* s, Dispositivo* d) {
                    });
 }
 
-void Despacha(Servico*, Dispositivo* d) {
-  if (d->atual || d->fila.empty() || !d->canal) return;
-  d->atual = d->fila.front();
-  d->fila.pop_front();
-  d->atual->enviado = true;
-  d->atual->prazo->cancel();
-  auto texto =
-      std::make_shared<std::string>(SerializaMensagem(d->atual->mensagem));
-  asio::async_write(*d->canal, asio::buffer(*texto),
-                    [texto](const boost::system::error_code&, size_t) {
-                      // A broken channel shows on the read side.
+// Writes the worker's messages one after the other: two writes at once
+// could mix their bytes.
+void Escreve(Dispositivo* d, std::string texto) {
+  d->saida.push_back(std::move(texto));
+  if (d->escrevendo || !d->canal) return;
+  d->escrevendo = true;
+  asio::async_write(*d->canal, asio::buffer(d->saida.front()),
+                    [d](const boost::system::error_code& ec, size_t) {
+                      d->escrevendo = false;
+                      if (ec || d->saida.empty()) return;  // seen on reading
+                      d->saida.pop_front();
+                      if (d->saida.empty()) return;
+                      std::string proximo = std::move(d->saida.front());
+                      d->saida.pop_front();
+                      Escreve(d, std::move(proximo));
                     });
+}
+
+void Despacha(Servico* s, Dispositivo* d) {
+  while (d->emCurso.size() < kJanela && !d->fila.empty() && d->canal) {
+    auto p = d->fila.front();
+    d->fila.pop_front();
+    p->enviado = true;
+    p->prazo->cancel();
+    // The worker refuses it untouched if it has not started by its bound.
+    const auto prazo =
+        p->chegada +
+        std::chrono::milliseconds(p->funcao->limiteMs + s->cfg.esperaExtraMs);
+    p->mensagem["prazo_us"] =
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                           prazo.time_since_epoch())
+                           .count());
+    d->emCurso.push_back(p);
+    Escreve(d, SerializaMensagem(p->mensagem));
+  }
 }
 
 // While the device is idle, its status is asked every few minutes, queued
@@ -237,7 +261,7 @@ void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois) {
   d->ocioso->expires_after(depois);
   d->ocioso->async_wait([s, d](const boost::system::error_code& ec) {
     if (ec) return;
-    if (d->atual || !d->fila.empty()) {
+    if (d->Ocupacao() > 0) {
       ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
       return;
     }

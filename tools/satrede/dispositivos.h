@@ -64,7 +64,12 @@ struct Dispositivo {
   ProcessoTrabalhador processo;
   std::unique_ptr<boost::asio::generic::stream_protocol::socket> canal;
   std::deque<std::shared_ptr<Pedido>> fila;
-  std::shared_ptr<Pedido> atual;
+  // Handed to the worker, in order: it runs them one at a time, and the
+  // next one waits in its socket so that the device never idles between
+  // two. At most kJanela.
+  std::deque<std::shared_ptr<Pedido>> emCurso;
+  std::deque<std::string> saida;  // messages to write, one at a time
+  bool escrevendo = false;
   unsigned long long proximoId = 1;
   std::unique_ptr<boost::asio::steady_timer> ocioso;
   unsigned char prefixo[4];
@@ -75,11 +80,14 @@ struct Dispositivo {
   std::string serie;
   std::string ultimaHora, ultimoCodigo;
   std::optional<StatusDispositivo> status;
+  size_t Ocupacao() const { return fila.size() + emCurso.size(); }
 
   // Metrics: commands by function and result code.
   std::map<std::pair<std::string, std::string>, unsigned long long> comandos;
   Histograma duracao, espera;
 };
+
+inline constexpr size_t kJanela = 2;
 
 struct Servico {
   boost::asio::io_context io;

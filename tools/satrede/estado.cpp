@@ -39,6 +39,11 @@ int SessaoSeguinte(int ultima) {
   return ultima >= 999999 || ultima < 0 ? 1 : ultima + 1;
 }
 
+int SessaoAdiante(int ultima, int n) {
+  if (ultima < 1 || ultima > 999999) ultima = 999999;
+  return (ultima - 1 + n) % 999999 + 1;
+}
+
 int DonoSessao(const EstadoTrabalhador& e, int sessao) {
   for (auto it = e.donos.rbegin(); it != e.donos.rend(); ++it)
     if (it->first == sessao) return it->second;

@@ -1,7 +1,8 @@
 // What a device's worker keeps across restarts, in one JSON file replaced
-// whole (written beside, synced, renamed) before each request goes out:
-// the session counter, each checkout's last fiscal session and the one in
-// doubt, who drew each recent session, the activation code and a pending one.
+// whole (written beside, synced, renamed): the session counter's reserved
+// mark, written before any number under it goes out; each checkout's last
+// fiscal session and the one in doubt, written before and after each sale;
+// who drew each recent session; the activation code and a pending one.
 #pragma once
 
 #include <deque>
@@ -17,7 +18,9 @@ struct FiscalCaixa {
 };
 
 struct EstadoTrabalhador {
-  int ultimaSessao = 0;  // 1 to 999999, then round again
+  // The highest session reserved: every number drawn so far is at or
+  // under it (1 to 999999, then round again).
+  int ultimaSessao = 0;
   std::map<int, FiscalCaixa> caixas;
   std::deque<std::pair<int, int>> donos;  // session, checkout; recent last
   std::string codigo;                     // set by a change of activation code
@@ -38,6 +41,10 @@ bool GravaEstado(const std::string& caminho, const EstadoTrabalhador& e,
 // The next session after `ultima`: never 0, six digits, so the last 100
 // numbers (and the last 999998) never come back.
 int SessaoSeguinte(int ultima);
+// `n` sessions after `ultima`, round the same cycle.
+int SessaoAdiante(int ultima, int n);
+// Sessions reserved at a time: one write of the state covers them.
+inline constexpr int kBlocoSessoes = 100;
 
 // The checkout that drew `sessao`, or -1.
 int DonoSessao(const EstadoTrabalhador& e, int sessao);

@@ -53,7 +53,7 @@ std::string TextoSaude(const Servico& s, const Dispositivo& d) {
       d.ultimaHora.empty()
           ? ordered_json(nullptr)
           : ordered_json{{"hora", d.ultimaHora}, {"codigo", d.ultimoCodigo}};
-  j["fila"] = d.fila.size() + (d.atual ? 1 : 0);
+  j["fila"] = d.Ocupacao();
   if (d.status) {
     const auto& c = d.status->campos;
     auto campo = [&](const char* n) { return c.at(n); };
@@ -104,8 +104,8 @@ std::string TextoMetricas(const Servico& s) {
   o << "# HELP satrede_fila Comandos na fila ou em curso.\n"
        "# TYPE satrede_fila gauge\n";
   for (const auto& d : s.dispositivos)
-    o << "satrede_fila{base=\"" << Valor(d->cfg.base) << "\"} "
-      << d->fila.size() + (d->atual ? 1 : 0) << "\n";
+    o << "satrede_fila{base=\"" << Valor(d->cfg.base) << "\"} " << d->Ocupacao()
+      << "\n";
   o << "# HELP satrede_certificado_dias Dias at\xc3\xa9 o vencimento do "
        "certificado do SAT.\n# TYPE satrede_certificado_dias gauge\n";
   for (const auto& d : s.dispositivos)

@@ -315,10 +315,13 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
           Erro(http::status::forbidden, Campo(*c.resposta, "proibido")));
     // A command refused untouched: the queue's bound passed, the worker
     // stopped under it, or its session could not be written down.
-    Resposta r = Erro(http::status::service_unavailable,
-                      c.resposta  ? Campo(*c.resposta, "falha")
-                      : c.expirou ? "o SAT est\xc3\xa1 ocupado: tente de novo"
-                                  : "o processo do SAT parou: tente de novo");
+    const bool ocupado =
+        c.expirou || (c.resposta && c.resposta->count("expirou"));
+    Resposta r = Erro(
+        http::status::service_unavailable,
+        ocupado      ? std::string("o SAT est\xc3\xa1 ocupado: tente de novo")
+        : c.resposta ? Campo(*c.resposta, "falha")
+                     : std::string("o processo do SAT parou: tente de novo"));
     r.set(http::field::retry_after, std::to_string(s_->cfg.retryAfterS));
     Envia(std::move(r));
   }
@@ -380,7 +383,7 @@ void Aceita(Servico* s, tcp::acceptor* a, asio::ssl::context* tls) {
 
 void EsperaOcio(Servico* s, asio::steady_timer* t) {
   for (auto& d : s->dispositivos)
-    if (d->atual) {
+    if (!d->emCurso.empty()) {
       t->expires_after(std::chrono::milliseconds(50));
       t->async_wait([s, t](const boost::system::error_code& ec) {
         if (!ec) EsperaOcio(s, t);

@@ -16,6 +16,7 @@ namespace satrede {
 namespace {
 
 struct Trabalhador {
+  int emUso = 0;  // the last session drawn
   std::string codigo;
   std::string arquivo;
   EstadoTrabalhador estado;
@@ -37,13 +38,22 @@ bool Grava() {
   return false;
 }
 
-// Draws the next session and writes it down before it is used; -1 when it
-// cannot be written, and then nothing may be sent (a restart could draw
-// the same number again).
+// Draws the next session, under a mark written down before it is used; -1
+// when the mark cannot be written, and then nothing may be sent (a restart
+// could draw the same number again).
 int NovaSessao(int caixa) {
-  t.estado.ultimaSessao = SessaoSeguinte(t.estado.ultimaSessao);
-  RegistraDono(&t.estado, t.estado.ultimaSessao, caixa);
-  return Grava() ? t.estado.ultimaSessao : -1;
+  if (t.emUso == t.estado.ultimaSessao) {
+    // The reserved block is used up: the next one is written down first.
+    const int antes = t.estado.ultimaSessao;
+    t.estado.ultimaSessao = SessaoAdiante(antes, kBlocoSessoes);
+    if (!Grava()) {
+      t.estado.ultimaSessao = antes;
+      return -1;
+    }
+  }
+  t.emUso = SessaoSeguinte(t.emUso);
+  RegistraDono(&t.estado, t.emUso, caixa);
+  return t.emUso;
 }
 
 int32_t Transporte() {
@@ -281,6 +291,8 @@ int ExecutaTrabalhador(int fd) {
     return 1;
   }
   if (!t.estado.codigo.empty()) t.codigo = t.estado.codigo;
+  // Numbers up to the reserved mark may have gone out before a stop.
+  t.emUso = t.estado.ultimaSessao;
   if (!EnviaMensagem(fd, {{"pronto", "1"}})) return 1;
   ResolvePendente();
   while (auto m = RecebeMensagem(fd)) {
@@ -293,6 +305,11 @@ int ExecutaTrabalhador(int fd) {
                DonoSessao(t.estado, static_cast<int>(CampoInteiro(
                                         *m, "numero_sessao", -1))) != caixa) {
       r["proibido"] = "sess\xc3\xa3o de outro caixa";
+    } else if (m->count("prazo_us") &&
+               std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+                       .count() > CampoInteiro(*m, "prazo_us", 0)) {
+      r["expirou"] = "1";  // waited past its bound: never sent
     } else {
       const auto antes = std::chrono::steady_clock::now();
       int sessao = 0;

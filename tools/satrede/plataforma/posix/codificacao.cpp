@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <map>
 
 #include "plataforma/plataforma.h"
 
@@ -15,8 +16,14 @@ bool PaginaConhecida(const std::string& pagina) {
 }
 
 std::string ParaUtf8(std::string_view texto, const std::string& pagina) {
-  iconv_t c = iconv_open("UTF-8", pagina.c_str());
+  // One descriptor per code page, kept: opening one loads its module.
+  static thread_local std::map<std::string, iconv_t> abertos;
+  auto it = abertos.find(pagina);
+  if (it == abertos.end())
+    it = abertos.emplace(pagina, iconv_open("UTF-8", pagina.c_str())).first;
+  iconv_t c = it->second;
   if (c == reinterpret_cast<iconv_t>(-1)) return std::string(texto);
+  iconv(c, nullptr, nullptr, nullptr, nullptr);
   std::string saida;
   saida.reserve(texto.size() + texto.size() / 4 + 16);
   char* entrada = const_cast<char*>(texto.data());
@@ -35,7 +42,6 @@ std::string ParaUtf8(std::string_view texto, const std::string& pagina) {
       iconv(c, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(c);
   return saida;
 }
 
