@@ -82,6 +82,7 @@ class Recuperacao(Caso):
         status, r, texto = rede.pede("POST", "/hub/v1/consultarsat", "numero_caixa=2")
         self.assertEqual(status, 503, texto)
         self.assertTrue(r.getheader("Retry-After").isdigit())
+        self.assertTrue(t.is_alive())  # refused at its bound, not after the sale
         t.join(60)
         status, j = venda["r"]
         self.assertEqual(status, 200)

@@ -235,19 +235,36 @@ void Escreve(Dispositivo* d, std::string texto) {
                     });
 }
 
+Relogio::time_point Prazo(const Servico& s, const Pedido& p) {
+  return p.chegada +
+         std::chrono::milliseconds(p.funcao->limiteMs + s.cfg.esperaExtraMs);
+}
+
+// The longest a command can hold the device: the library drains for up to
+// its limit before the write and waits up to twice it after; a sale adds
+// the session query that follows a time-out; some commands make two.
+std::chrono::milliseconds PiorDuracao(const Funcao& f) {
+  const int consulta = 3 * 20000 + 1000;
+  return std::chrono::milliseconds(2 * (3 * f.limiteMs + 1000) +
+                                   (f.fiscal ? consulta : 0));
+}
+
 void Despacha(Servico* s, Dispositivo* d) {
   while (d->emCurso.size() < kJanela && !d->fila.empty() && d->canal) {
     auto p = d->fila.front();
+    // A command goes to wait in the worker only when the one ahead of it
+    // ends, for sure, before its bound: the bound stays the front end's.
+    if (!d->emCurso.empty() &&
+        Relogio::now() + PiorDuracao(*d->emCurso.back()->funcao) >
+            Prazo(*s, *p))
+      break;
     d->fila.pop_front();
     p->enviado = true;
     p->prazo->cancel();
-    // The worker refuses it untouched if it has not started by its bound.
-    const auto prazo =
-        p->chegada +
-        std::chrono::milliseconds(p->funcao->limiteMs + s->cfg.esperaExtraMs);
+    // And the worker refuses it untouched if it has not started by then.
     p->mensagem["prazo_us"] =
         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
-                           prazo.time_since_epoch())
+                           Prazo(*s, *p).time_since_epoch())
                            .count());
     d->emCurso.push_back(p);
     Escreve(d, SerializaMensagem(p->mensagem));
