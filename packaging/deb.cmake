@@ -29,3 +29,6 @@ add_custom_target(deb
   COMMENT "Debian packages in ${PROJECT_BINARY_DIR}/deb"
   VERBATIM)
 add_dependencies(deb satqelmo satsim satctl)
+if(TARGET satrede)
+  add_dependencies(deb satrede)
+endif()

@@ -6,9 +6,10 @@
 #                     file and an ldconfig trigger (no maintainer scripts)
 #   libsatqelmo-dev   satqelmo.h, the libsatqelmo.so link, the pkg-config and
 #                     CMake files; depends on this very libsatqelmo0
-#   satqelmo-tools    satsim and satctl with their manual pages; they use
-#                     the library of libsatqelmo0 (no search path of their
-#                     own)
+#   satqelmo-tools    satsim, satctl and satrede with their manual pages,
+#                     satrede's systemd unit and an example of its
+#                     configuration; they use the library of libsatqelmo0
+#                     (no search path of their own)
 # each with /usr/share/doc/<package>/copyright and changelog.Debian.gz.
 #
 #   packaging/deb/monta.sh BUILD_DIR SAIDA
@@ -68,6 +69,11 @@ move libsatqelmo-dev usr/include/satqelmo.h "$lib/libsatqelmo.so" \
   "$lib/pkgconfig/satqelmo.pc" "$lib/cmake/satqelmo"
 move satqelmo-tools usr/bin/satsim usr/bin/satctl \
   usr/share/man/man1/satsim.1 usr/share/man/man1/satctl.1
+if [ -e "$instalado/usr/bin/satrede" ]; then
+  move satqelmo-tools usr/bin/satrede usr/share/man/man1/satrede.1 \
+    usr/lib/systemd/system/satrede.service \
+    usr/share/doc/satqelmo-tools/examples/satrede.json
+fi
 restos="$(find "$instalado" ! -type d)"
 [ -z "$restos" ] || falha "instalado e em nenhum pacote: $restos"
 
@@ -111,8 +117,9 @@ dependencias() {
   sed -n 's/^shlibs:Depends=//p' <<<"$texto"
 }
 depende_biblioteca="$(dependencias -e"$trabalho/$biblioteca/$lib/libsatqelmo.so.$versao")"
-depende_programas="$(dependencias -e"$trabalho/satqelmo-tools/usr/bin/satsim" \
-  -e"$trabalho/satqelmo-tools/usr/bin/satctl")"
+programas=()
+for programa in "$trabalho"/satqelmo-tools/usr/bin/*; do programas+=(-e"$programa"); done
+depende_programas="$(dependencias "${programas[@]}")"
 
 multi=""
 [ "$libdir" = "lib/$multiarch" ] && multi="Multi-Arch: same"
@@ -167,7 +174,8 @@ controle satqelmo-tools utils "$depende_programas" \
   "$geral
 
 This package holds satsim, a SAT device simulator on a pseudo-terminal, \
-for developing and testing a point of sale without a device, and satctl, \
+for developing and testing a point of sale without a device; satctl, \
 a command-line tool that calls every export of the library and shows what \
-a host gets."
+a host gets; and satrede, a server that shares a shop's SAT devices with \
+its checkouts over HTTP, with its systemd unit."
 echo "monta.sh: $(cd "$saida" && ls ./*_"${versao_deb}_$arquitetura".deb | tr '\n' ' ')"

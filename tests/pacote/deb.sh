@@ -96,8 +96,10 @@ arquivos libsatqelmo-dev ./usr/include/satqelmo.h "$lib/libsatqelmo.so" \
   "$lib/cmake/satqelmo/satqelmoConfigVersion.cmake" \
   "$lib/cmake/satqelmo/satqelmoTargets-$(tr '[:upper:]' '[:lower:]' <<<"$config").cmake" \
   "$lib/cmake/satqelmo/satqelmoTargets.cmake"
-arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim \
-  ./usr/share/man/man1/satctl.1.gz ./usr/share/man/man1/satsim.1.gz
+arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim ./usr/bin/satrede \
+  ./usr/share/man/man1/satctl.1.gz ./usr/share/man/man1/satsim.1.gz \
+  ./usr/share/man/man1/satrede.1.gz ./usr/lib/systemd/system/satrede.service \
+  ./usr/share/doc/satqelmo-tools/examples/satrede.json
 
 # lintian, as Debian runs it on a package: no error on any of the three.
 lintian --fail-on error "${debs[@]}" >"$trabalho/lintian.txt" 2>&1 ||
@@ -162,7 +164,7 @@ done
 
 # The programs have no library search path of their own and no debugging
 # sections; they run with the library of libsatqelmo0.
-for arquivo in usr/bin/satctl usr/bin/satsim "usr/$libdir/libsatqelmo.so.$versao"; do
+for arquivo in usr/bin/satctl usr/bin/satsim usr/bin/satrede "usr/$libdir/libsatqelmo.so.$versao"; do
   ! readelf -d "$raiz/$arquivo" | grep -qE 'RPATH|RUNPATH' || falha "$arquivo tem RPATH/RUNPATH"
   ! readelf -S "$raiz/$arquivo" | grep -q '\.debug_' || falha "$arquivo nao foi despido"
 done
@@ -173,6 +175,8 @@ resolvida="$(LD_LIBRARY_PATH="$raiz/usr/$libdir" ldd "$raiz/usr/bin/satctl" |
 LD_LIBRARY_PATH="$raiz/usr/$libdir" "$raiz/usr/bin/satctl" --ajuda >/dev/null ||
   falha "satctl --ajuda"
 "$raiz/usr/bin/satsim" --help >/dev/null || falha "satsim --help"
+LD_LIBRARY_PATH="$raiz/usr/$libdir" "$raiz/usr/bin/satrede" --ajuda >/dev/null ||
+  falha "satrede --ajuda"
 
 bash "$aqui/host.sh" "$raiz" /usr "$libdir" "$versao" "$trabalho"
 

@@ -1,0 +1,54 @@
+// satrede's settings: the JSON configuration file, then the command line
+// over it.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace satrede {
+
+struct ConfiguracaoDispositivo {
+  std::string base = "/hub/v1";       // path prefix of its functions
+  std::string nome;                   // its state file's name
+  std::optional<int> porta;           // COM<n>, as AbreSerialSAT names it
+  std::string serie;                  // found through the port map
+  std::string codigo;                 // activation code
+  std::map<int, std::string> tokens;  // checkout -> token hash
+  std::string nomePorta;              // the port the map found for `serie`
+};
+
+struct Configuracao {
+  std::string hostEscuta = "127.0.0.1";
+  int portaEscuta = 8080;
+  std::string estado = "/var/lib/satrede";
+  std::string pagina = "WINDOWS-1252";
+  size_t limiteCorpo = 5u << 20;  // a 1.5 MB sale URL-encoded, with room
+  int tempoLeituraMs = 10000;
+  int esperaExtraMs = 30000;
+  int retryAfterS = 5;
+  int intervaloStatusMs = 300000;
+  std::string adminUsuario, adminSenhaHash, adminTokenHash;
+  bool adminAberto = false;
+  std::string registro;  // the command log's file; empty: standard error
+  std::string certificado, chave;  // HTTPS when both are set
+  std::vector<ConfiguracaoDispositivo> dispositivos;
+
+  bool AdminConfigurado() const {
+    return !adminSenhaHash.empty() || !adminTokenHash.empty();
+  }
+};
+
+enum class Acao { servir, ajuda, hashSenha, hashToken, geraToken, trabalhador };
+
+// Reads argv (secrets in it are overwritten once read, so that other users'
+// process listings do not show them), the file named by --config, and
+// SATREDE_CODIGO. False with the reason in *erro.
+bool LeConfiguracao(int argc, char** argv, Configuracao* c, Acao* acao,
+                    std::string* erro);
+
+std::string TextoAjuda();
+
+}  // namespace satrede

@@ -1,0 +1,386 @@
+#include "dispositivos.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "plataforma/plataforma.h"
+
+namespace satrede {
+namespace {
+
+namespace asio = boost::asio;
+
+void LeCanal(Servico* s, Dispositivo* d);
+void Despacha(Servico* s, Dispositivo* d);
+
+// A worker is this very program, started afresh, so that it holds a clean
+// library of its own; it is told its device, and answers when ready.
+bool Inicia(Servico* s, Dispositivo* d, std::string* erro) {
+  auto canal = std::make_unique<asio::generic::stream_protocol::socket>(s->io);
+  ProcessoTrabalhador processo;
+  if (!IniciaTrabalhador(s->io, canal.get(), &processo, erro)) return false;
+  Mensagem inicio{
+      {"codigo", d->cfg.codigo},
+      {"arquivo_estado", s->cfg.estado + "/" + d->cfg.nome + ".json"}};
+  if (!d->cfg.nomePorta.empty())
+    inicio["nome_porta"] = d->cfg.nomePorta;
+  else if (d->cfg.porta)
+    inicio["porta"] = std::to_string(*d->cfg.porta);
+  std::optional<Mensagem> pronto;
+  boost::system::error_code ec;
+  asio::write(*canal, asio::buffer(SerializaMensagem(inicio)), ec);
+  unsigned char prefixo[4];
+  if (!ec) asio::read(*canal, asio::buffer(prefixo, 4), ec);
+  if (!ec && LeComprimento(prefixo) <= kMaiorMensagem) {
+    std::string corpo(LeComprimento(prefixo), '\0');
+    asio::read(*canal, asio::buffer(corpo), ec);
+    if (!ec) pronto = LeCorpoMensagem(corpo);
+  }
+  if (!pronto || !pronto->count("pronto")) {
+    *erro =
+        d->cfg.base + ": " +
+        (pronto ? Campo(*pronto, "erro") : std::string("o trabalhador parou"));
+    canal->close(ec);
+    EsperaTrabalhador(&processo);
+    return false;
+  }
+  d->processo = processo;
+  d->canal = std::move(canal);
+  LeCanal(s, d);
+  return true;
+}
+
+void Reinicia(Servico* s, Dispositivo* d) {
+  auto t = std::make_shared<asio::steady_timer>(s->io, std::chrono::seconds(1));
+  t->async_wait([s, d, t](const boost::system::error_code&) {
+    std::string erro;
+    if (!Inicia(s, d, &erro)) {
+      std::fprintf(stderr, "satrede: %s\n", erro.c_str());
+      Reinicia(s, d);
+      return;
+    }
+    Despacha(s, d);
+  });
+}
+
+void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois);
+
+void ParteTrabalhador(Servico* s, Dispositivo* d) {
+  std::fprintf(stderr, "satrede: o trabalhador de %s parou; reiniciando\n",
+               d->cfg.base.c_str());
+  d->canal.reset();
+  EsperaTrabalhador(&d->processo);
+  d->ativo = false;
+  auto emCurso = std::move(d->emCurso);
+  d->emCurso.clear();
+  d->saida.clear();
+  d->escrevendo = false;
+  for (auto& p : emCurso) p->conclui(Conclusao{});
+  Reinicia(s, d);
+}
+
+long long DiasDesde(const std::string& aaaammdd) {
+  if (aaaammdd.size() < 8) return 0;
+  std::tm tm{};
+  tm.tm_year = std::stoi(aaaammdd.substr(0, 4)) - 1900;
+  tm.tm_mon = std::stoi(aaaammdd.substr(4, 2)) - 1;
+  tm.tm_mday = std::stoi(aaaammdd.substr(6, 2));
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  return static_cast<long long>(std::floor(
+      std::difftime(std::mktime(&tm), std::time(nullptr)) / 86400.0));
+}
+
+bool SoDigitos(const std::string& t, size_t n) {
+  if (t.size() != n) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// What the health check shows from a successful status reply.
+void GuardaStatus(Servico* s, Dispositivo* d, const std::string& r) {
+  static const char* kNomes[] = {
+      "NSERIE",        "TIPO_LAN",        "LAN_IP",         "LAN_MAC",
+      "LAN_MASK",      "LAN_GW",          "LAN_DNS_1",      "LAN_DNS_2",
+      "STATUS_LAN",    "NIVEL_BATERIA",   "MT_TOTAL",       "MT_USADA",
+      "DH_ATUAL",      "VER_SB",          "VER_LAYOUT",     "ULTIMO_CF_E_SAT",
+      "LISTA_INICIAL", "LISTA_FINAL",     "DH_CFE",         "DH_ULTIMA",
+      "CERT_EMISSAO",  "CERT_VENCIMENTO", "ESTADO_OPERACAO"};
+  if (CampoResposta(r, 1) != "10000") return;
+  StatusDispositivo st;
+  st.hora = HoraIso();
+  for (int i = 0; i < 23; ++i)
+    st.campos[kNomes[i]] = ParaUtf8(CampoResposta(r, 5 + i), s->cfg.pagina);
+  const std::string venc = st.campos["CERT_VENCIMENTO"];
+  if (SoDigitos(venc, 8)) st.diasCertificado = DiasDesde(venc);
+  const std::string agora = st.campos["DH_ATUAL"];
+  if (SoDigitos(agora, 14)) {
+    std::tm tm{};
+    tm.tm_year = std::stoi(agora.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(agora.substr(4, 2)) - 1;
+    tm.tm_mday = std::stoi(agora.substr(6, 2));
+    tm.tm_hour = std::stoi(agora.substr(8, 2));
+    tm.tm_min = std::stoi(agora.substr(10, 2));
+    tm.tm_sec = std::stoi(agora.substr(12, 2));
+    tm.tm_isdst = -1;
+    st.diferencaRelogioS = static_cast<long long>(
+        std::difftime(std::mktime(&tm), std::time(nullptr)));
+  }
+  if (!st.campos["NSERIE"].empty()) d->serie = st.campos["NSERIE"];
+  d->status = std::move(st);
+}
+
+// The command log: one line per command, without any of its fields (no
+// secret, no consumer's data).
+void Registra(Servico* s, const Pedido& p, const Mensagem& r,
+              long long esperaUs) {
+  std::fprintf(s->registro,
+               "%s caixa=%d funcao=%.*s sessao=%s resultado=%s espera_ms=%.1f "
+               "duracao_ms=%.1f\n",
+               HoraIso().c_str(), p.caixa,
+               static_cast<int>(p.funcao->exportacao.size()),
+               p.funcao->exportacao.data(), Campo(r, "sessao").c_str(),
+               Campo(r, "resultado").c_str(), esperaUs / 1000.0,
+               CampoInteiro(r, "duracao_us", 0) / 1000.0);
+  std::fflush(s->registro);
+}
+
+// A result code as a metric's label: digits and letters only.
+std::string Rotulo(const std::string& codigo) {
+  std::string r;
+  for (char c : codigo)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+        (c >= 'a' && c <= 'z'))
+      r.push_back(c);
+  return r.empty() || r.size() > 12 || r.size() != codigo.size() ? "outro" : r;
+}
+
+void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
+  if (d->emCurso.empty() ||
+      Campo(r, "id") != Campo(d->emCurso.front()->mensagem, "id")) {
+    ParteTrabalhador(s, d);  // out of step: never hand a reply to another
+    return;
+  }
+  auto p = std::move(d->emCurso.front());
+  d->emCurso.pop_front();
+  const long long espera =
+      std::chrono::duration_cast<std::chrono::microseconds>(Relogio::now() -
+                                                            p->chegada)
+          .count() -
+      CampoInteiro(r, "duracao_us", 0);
+  if (r.count("retorno")) {
+    const std::string& retorno = Campo(r, "retorno");
+    r["resultado"] = Rotulo(CampoResposta(retorno, 1));
+    d->ativo = Campo(r, "transporte") == "0";
+    d->ultimaHora = HoraIso();
+    d->ultimoCodigo = Campo(r, "resultado");
+    if (p->funcao->caminho == "consultarstatusoperacional")
+      GuardaStatus(s, d, retorno);
+    d->comandos[{std::string(p->funcao->exportacao), Campo(r, "resultado")}]++;
+    d->duracao.Soma(CampoInteiro(r, "duracao_us", 0) / 1e6);
+    d->espera.Soma(std::max(0LL, espera) / 1e6);
+    Registra(s, *p, r, std::max(0LL, espera));
+  }
+  Despacha(s, d);  // the device's next command first, then this answer
+  Conclusao c;
+  c.resposta = &r;
+  c.esperaUs = espera;
+  p->conclui(c);
+  ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
+}
+
+void LeCanal(Servico* s, Dispositivo* d) {
+  asio::async_read(*d->canal, asio::buffer(d->prefixo, 4),
+                   [s, d](const boost::system::error_code& ec, size_t) {
+                     const uint32_t n = LeComprimento(d->prefixo);
+                     if (ec || n > kMaiorMensagem) {
+                       if (ec != asio::error::operation_aborted)
+                         ParteTrabalhador(s, d);
+                       return;
+                     }
+                     d->corpo.resize(n);
+                     asio::async_read(
+                         *d->canal, asio::buffer(d->corpo),
+                         [s, d](const boost::system::error_code& ec2, size_t) {
+                           auto m =
+                               ec2 ? std::nullopt : LeCorpoMensagem(d->corpo);
+                           if (!m) {
+                             if (ec2 != asio::error::operation_aborted)
+                               ParteTrabalhador(s, d);
+                             return;
+                           }
+                           LeCanal(s, d);
+                           Recebeu(s, d, std::move(*m));
+                         });
+                   });
+}
+
+// Writes the worker's messages one after the other: two writes at once
+// could mix their bytes.
+void Escreve(Dispositivo* d, std::string texto) {
+  d->saida.push_back(std::move(texto));
+  if (d->escrevendo || !d->canal) return;
+  d->escrevendo = true;
+  asio::async_write(*d->canal, asio::buffer(d->saida.front()),
+                    [d](const boost::system::error_code& ec, size_t) {
+                      d->escrevendo = false;
+                      if (ec || d->saida.empty()) return;  // seen on reading
+                      d->saida.pop_front();
+                      if (d->saida.empty()) return;
+                      std::string proximo = std::move(d->saida.front());
+                      d->saida.pop_front();
+                      Escreve(d, std::move(proximo));
+                    });
+}
+
+Relogio::time_point Prazo(const Servico& s, const Pedido& p) {
+  return p.chegada +
+         std::chrono::milliseconds(p.funcao->limiteMs + s.cfg.esperaExtraMs);
+}
+
+// The longest a command can hold the device: the library drains for up to
+// its limit before the write and waits up to twice it after; a sale adds
+// the session query that follows a time-out; some commands make two.
+std::chrono::milliseconds PiorDuracao(const Funcao& f) {
+  const int consulta = 3 * 20000 + 1000;
+  return std::chrono::milliseconds(2 * (3 * f.limiteMs + 1000) +
+                                   (f.fiscal ? consulta : 0));
+}
+
+void Despacha(Servico* s, Dispositivo* d) {
+  while (d->emCurso.size() < kJanela && !d->fila.empty() && d->canal) {
+    auto p = d->fila.front();
+    // A command goes to wait in the worker only when the one ahead of it
+    // ends, for sure, before its bound: the bound stays the front end's.
+    if (!d->emCurso.empty() &&
+        Relogio::now() + PiorDuracao(*d->emCurso.back()->funcao) >
+            Prazo(*s, *p))
+      break;
+    d->fila.pop_front();
+    p->enviado = true;
+    p->prazo->cancel();
+    // And the worker refuses it untouched if it has not started by then.
+    p->mensagem["prazo_us"] =
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                           Prazo(*s, *p).time_since_epoch())
+                           .count());
+    d->emCurso.push_back(p);
+    Escreve(d, SerializaMensagem(p->mensagem));
+  }
+}
+
+// While the device is idle, its status is asked every few minutes, queued
+// like any command.
+void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois) {
+  if (s->cfg.intervaloStatusMs <= 0 || s->parando) return;
+  d->ocioso->expires_after(depois);
+  d->ocioso->async_wait([s, d](const boost::system::error_code& ec) {
+    if (ec) return;
+    if (d->Ocupacao() > 0) {
+      ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
+      return;
+    }
+    auto p = std::make_shared<Pedido>();
+    p->funcao = &FuncaoStatus();
+    p->mensagem = {{"funcao", std::string(p->funcao->caminho)},
+                   {"caixa", "-1"}};
+    p->conclui = [](const Conclusao&) {};
+    Enfileira(s, d, p);
+  });
+}
+
+}  // namespace
+
+void Histograma::Soma(double segundos) {
+  for (size_t i = 0; i < std::size(kFaixas); ++i)
+    if (segundos <= kFaixas[i]) contagens[i]++;
+  total++;
+  soma += segundos;
+}
+
+std::string CampoResposta(const std::string& r, int n) {
+  size_t inicio = 0;
+  for (int i = 0; i < n; ++i) {
+    inicio = r.find('|', inicio);
+    if (inicio == std::string::npos) return {};
+    ++inicio;
+  }
+  return r.substr(inicio, r.find('|', inicio) - inicio);
+}
+
+std::string HoraIso() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm;
+  localtime_r(&ts.tv_sec, &tm);
+  char texto[64];
+  const size_t n = std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &tm);
+  std::snprintf(texto + n, sizeof texto - n, ".%03ld", ts.tv_nsec / 1000000);
+  char zona[8];
+  std::strftime(zona, sizeof zona, "%z", &tm);
+  return std::string(texto) + zona;
+}
+
+bool IniciaTrabalhadores(Servico* s, std::string* erro) {
+  for (auto& d : s->dispositivos) {
+    d->ocioso = std::make_unique<asio::steady_timer>(s->io);
+    d->serie = d->cfg.serie;
+    if (!Inicia(s, d.get(), erro)) return false;
+    ProgramaStatus(s, d.get(), Relogio::duration::zero());
+  }
+  return true;
+}
+
+void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p) {
+  if (s->parando) {
+    Conclusao c;
+    c.expirou = true;
+    p->conclui(c);
+    return;
+  }
+  p->mensagem["id"] = std::to_string(d->proximoId++);
+  p->chegada = Relogio::now();
+  p->prazo = std::make_unique<asio::steady_timer>(
+      s->io,
+      std::chrono::milliseconds(p->funcao->limiteMs + s->cfg.esperaExtraMs));
+  std::weak_ptr<Pedido> fraco = p;
+  p->prazo->async_wait([d, fraco](const boost::system::error_code& ec) {
+    auto p = fraco.lock();
+    if (ec || !p || p->enviado) return;
+    for (auto it = d->fila.begin(); it != d->fila.end(); ++it)
+      if (*it == p) {
+        d->fila.erase(it);
+        break;
+      }
+    Conclusao c;
+    c.expirou = true;
+    p->conclui(c);
+  });
+  d->fila.push_back(std::move(p));
+  Despacha(s, d);
+}
+
+void RecusaFila(Dispositivo* d) {
+  auto fila = std::move(d->fila);
+  d->fila.clear();
+  if (d->ocioso) d->ocioso->cancel();
+  for (auto& p : fila) {
+    Conclusao c;
+    c.expirou = true;
+    p->conclui(c);
+  }
+}
+
+void EncerraTrabalhadores(Servico* s) {
+  for (auto& d : s->dispositivos) {
+    if (d->canal) {
+      boost::system::error_code ec;
+      d->canal->close(ec);
+    }
+    EsperaTrabalhador(&d->processo);
+  }
+}
+
+}  // namespace satrede

@@ -1,0 +1,113 @@
+// The devices as the front end sees them: each one's worker process, its
+// queue (one command at a time, in arrival order, each with a bound on its
+// wait), its health and its share of the metrics.
+#pragma once
+
+#include <boost/asio.hpp>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canal.h"
+#include "configuracao.h"
+#include "funcoes.h"
+#include "plataforma/plataforma.h"
+
+namespace satrede {
+
+using Relogio = std::chrono::steady_clock;
+
+// The outcome of one queued command: its worker's answer, or none when
+// it waited past its bound (nothing of it reached the device) or the worker
+// stopped under it.
+struct Conclusao {
+  const Mensagem* resposta = nullptr;
+  bool expirou = false;
+  long long esperaUs = 0;
+};
+
+struct Pedido {
+  const Funcao* funcao = nullptr;
+  Mensagem mensagem;
+  int caixa = -1;
+  Relogio::time_point chegada;
+  std::unique_ptr<boost::asio::steady_timer> prazo;
+  bool enviado = false;
+  std::function<void(const Conclusao&)> conclui;
+};
+
+// Buckets of the duration and queue-wait histograms, in seconds.
+inline constexpr double kFaixas[] = {
+    0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30, 60, 300, 1800};
+struct Histograma {
+  std::vector<unsigned long long> contagens =
+      std::vector<unsigned long long>(std::size(kFaixas), 0);
+  unsigned long long total = 0;
+  double soma = 0;
+  void Soma(double segundos);
+};
+
+struct StatusDispositivo {
+  std::string hora;  // when it was asked, ISO 8601
+  std::map<std::string, std::string> campos;
+  std::optional<long long> diasCertificado;
+  std::optional<long long> diferencaRelogioS;
+};
+
+struct Dispositivo {
+  ConfiguracaoDispositivo cfg;
+  ProcessoTrabalhador processo;
+  std::unique_ptr<boost::asio::generic::stream_protocol::socket> canal;
+  std::deque<std::shared_ptr<Pedido>> fila;
+  // Handed to the worker, in order: it runs them one at a time, and the
+  // next one waits in its socket so that the device never idles between
+  // two. At most kJanela.
+  std::deque<std::shared_ptr<Pedido>> emCurso;
+  std::deque<std::string> saida;  // messages to write, one at a time
+  bool escrevendo = false;
+  unsigned long long proximoId = 1;
+  std::unique_ptr<boost::asio::steady_timer> ocioso;
+  unsigned char prefixo[4];
+  std::string corpo;
+
+  // Health.
+  bool ativo = false;
+  std::string serie;
+  std::string ultimaHora, ultimoCodigo;
+  std::optional<StatusDispositivo> status;
+  size_t Ocupacao() const { return fila.size() + emCurso.size(); }
+
+  // Metrics: commands by function and result code.
+  std::map<std::pair<std::string, std::string>, unsigned long long> comandos;
+  Histograma duracao, espera;
+};
+
+inline constexpr size_t kJanela = 2;
+
+struct Servico {
+  boost::asio::io_context io;
+  Configuracao cfg;
+  std::vector<std::unique_ptr<Dispositivo>> dispositivos;
+  FILE* registro = stderr;
+  bool parando = false;  // a stop signal came: nothing new is queued
+};
+
+// Starts each device's worker (the port map has run before). False with
+// the reason when one cannot start.
+bool IniciaTrabalhadores(Servico* s, std::string* erro);
+// Queues a command; `p->conclui` runs on the event loop when it ends.
+void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p);
+void EncerraTrabalhadores(Servico* s);
+// Refuses every command still waiting (nothing of them reached the device).
+void RecusaFila(Dispositivo* d);
+
+// The reply's n-th field ('|'-separated), or empty.
+std::string CampoResposta(const std::string& r, int n);
+std::string HoraIso();
+
+}  // namespace satrede

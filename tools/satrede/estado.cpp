@@ -1,0 +1,102 @@
+#include "estado.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "plataforma/plataforma.h"
+
+namespace satrede {
+
+using nlohmann::json;
+
+namespace {
+
+// Activation codes are texts of the client's choice: kept as hexadecimal
+// bytes, so that no code page can change them.
+std::string Hexa(const std::string& s) {
+  static const char kDigitos[] = "0123456789abcdef";
+  std::string h;
+  for (unsigned char c : s) {
+    h.push_back(kDigitos[c >> 4]);
+    h.push_back(kDigitos[c & 15]);
+  }
+  return h;
+}
+
+std::string DeHexa(const std::string& h) {
+  std::string s;
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    s.push_back(static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  return s;
+}
+
+}  // namespace
+
+int SessaoSeguinte(int ultima) {
+  return ultima >= 999999 || ultima < 0 ? 1 : ultima + 1;
+}
+
+int SessaoAdiante(int ultima, int n) {
+  if (ultima < 1 || ultima > 999999) ultima = 999999;
+  return (ultima - 1 + n) % 999999 + 1;
+}
+
+int DonoSessao(const EstadoTrabalhador& e, int sessao) {
+  for (auto it = e.donos.rbegin(); it != e.donos.rend(); ++it)
+    if (it->first == sessao) return it->second;
+  return -1;
+}
+
+void RegistraDono(EstadoTrabalhador* e, int sessao, int caixa) {
+  e->donos.emplace_back(sessao, caixa);
+  while (e->donos.size() > kDonosLembrados) e->donos.pop_front();
+}
+
+bool CarregaEstado(const std::string& caminho, EstadoTrabalhador* e,
+                   std::string* erro) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) {
+    if (errno == ENOENT) return true;
+    *erro = caminho + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream texto;
+  texto << f.rdbuf();
+  try {
+    const json j = json::parse(texto.str());
+    e->ultimaSessao = j.at("ultima_sessao").get<int>();
+    for (const auto& [numero, c] : j.at("caixas").items())
+      e->caixas[std::stoi(numero)] = {c.value("ultima", -1),
+                                      c.value("duvida", -1)};
+    for (const auto& par : j.at("donos"))
+      e->donos.emplace_back(par.at(0).get<int>(), par.at(1).get<int>());
+    e->codigo = DeHexa(j.value("codigo_hex", std::string()));
+    e->pendente = DeHexa(j.value("codigo_pendente_hex", std::string()));
+  } catch (const std::exception& x) {
+    *erro = caminho + ": " + x.what();
+    return false;
+  }
+  return true;
+}
+
+bool GravaEstado(const std::string& caminho, const EstadoTrabalhador& e,
+                 std::string* erro) {
+  json j;
+  j["ultima_sessao"] = e.ultimaSessao;
+  json caixas = json::object();
+  for (const auto& [numero, c] : e.caixas)
+    caixas[std::to_string(numero)] = {{"ultima", c.ultima},
+                                      {"duvida", c.duvida}};
+  j["caixas"] = caixas;
+  json donos = json::array();
+  for (const auto& [sessao, caixa] : e.donos) donos.push_back({sessao, caixa});
+  j["donos"] = donos;
+  if (!e.codigo.empty()) j["codigo_hex"] = Hexa(e.codigo);
+  if (!e.pendente.empty()) j["codigo_pendente_hex"] = Hexa(e.pendente);
+  return SubstituiArquivo(caminho, j.dump(), erro);
+}
+
+}  // namespace satrede

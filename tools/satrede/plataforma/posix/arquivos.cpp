@@ -1,0 +1,56 @@
+// The state file written beside, synced, renamed over the old one, and the
+// rename synced with its directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "plataforma/plataforma.h"
+
+namespace satrede {
+namespace {
+
+void SincronizaDiretorio(const std::string& caminho) {
+  const size_t barra = caminho.rfind('/');
+  const std::string dir =
+      barra == std::string::npos ? "." : caminho.substr(0, barra);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
+                      std::string* erro) {
+  const std::string temporario = caminho + ".novo";
+  const int fd =
+      open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool certo = fd >= 0;
+  size_t feito = 0;
+  while (certo && feito < texto.size()) {
+    const ssize_t n = write(fd, texto.data() + feito, texto.size() - feito);
+    if (n < 0 && errno == EINTR) continue;
+    certo = n > 0;
+    if (certo) feito += static_cast<size_t>(n);
+  }
+  certo = certo && fsync(fd) == 0;
+  if (fd >= 0) certo = close(fd) == 0 && certo;
+  certo = certo && rename(temporario.c_str(), caminho.c_str()) == 0;
+  if (!certo) {
+    *erro = caminho + ": " + std::strerror(errno);
+    return false;
+  }
+  SincronizaDiretorio(caminho);
+  return true;
+}
+
+void PreparaDiretorioEstado(const std::string& caminho) {
+  umask(077);
+  mkdir(caminho.c_str(), 0700);
+}
+
+}  // namespace satrede

@@ -1,0 +1,93 @@
+// Workers as fork and exec of /proc/self/exe, the channel a socket pair
+// whose worker end is its descriptor 3.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "plataforma/plataforma.h"
+
+namespace satrede {
+
+bool IniciaTrabalhador(boost::asio::io_context& io,
+                       boost::asio::generic::stream_protocol::socket* canal,
+                       ProcessoTrabalhador* processo, std::string* erro) {
+  int par[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) {
+    *erro = std::strerror(errno);
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    *erro = std::strerror(errno);
+    close(par[0]);
+    close(par[1]);
+    return false;
+  }
+  if (pid == 0) {
+    if (par[1] == 3)
+      fcntl(3, F_SETFD, 0);
+    else
+      dup2(par[1], 3);
+    close_range(4, ~0u, 0);
+    char nome[] = "satrede", opcao[] = "--trabalhador";
+    char* argv[] = {nome, opcao, nullptr};
+    execv("/proc/self/exe", argv);
+    _exit(127);
+  }
+  close(par[1]);
+  boost::system::error_code ec;
+  *canal = boost::asio::generic::stream_protocol::socket(io);
+  canal->assign(boost::asio::generic::stream_protocol(AF_UNIX, 0), par[0], ec);
+  if (ec) {
+    *erro = ec.message();
+    close(par[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+  }
+  processo->id = pid;
+  return true;
+}
+
+void EsperaTrabalhador(ProcessoTrabalhador* processo) {
+  if (processo->id > 0) waitpid(static_cast<pid_t>(processo->id), nullptr, 0);
+  processo->id = -1;
+}
+
+int CanalDoTrabalhador() { return 3; }
+
+bool LeCanalBloqueando(int canal, char* destino, size_t n) {
+  while (n > 0) {
+    const ssize_t lidos = read(canal, destino, n);
+    if (lidos < 0 && errno == EINTR) continue;
+    if (lidos <= 0) return false;
+    destino += lidos;
+    n -= static_cast<size_t>(lidos);
+  }
+  return true;
+}
+
+bool EscreveCanalBloqueando(int canal, const char* origem, size_t n) {
+  while (n > 0) {
+    const ssize_t feitos = send(canal, origem, n, MSG_NOSIGNAL);
+    if (feitos < 0 && errno == EINTR) continue;
+    if (feitos <= 0) return false;
+    origem += feitos;
+    n -= static_cast<size_t>(feitos);
+  }
+  return true;
+}
+
+void IgnoraEscritaSemLeitor() { signal(SIGPIPE, SIG_IGN); }
+
+void IgnoraSinaisDeParada() {
+  signal(SIGTERM, SIG_IGN);
+  signal(SIGINT, SIG_IGN);
+}
+
+}  // namespace satrede
