@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "canal.h"
@@ -128,7 +129,7 @@ TEST(Estado, SessoesSeguemESeGuardam) {
   std::ofstream(arquivo) << "{\"ultima_sessao\": ";
   EstadoTrabalhador quebrado;
   EXPECT_FALSE(CarregaEstado(arquivo, &quebrado, &erro));
-  std::system(("rm -rf " + std::string(modelo)).c_str());
+  std::filesystem::remove_all(modelo);
 }
 
 TEST(Canal, MensagensPassamInteiras) {
