@@ -1,9 +1,12 @@
 // ConsultarSAT through satrede against the same call made directly, on the
-// same satsim: the median latency of each, and the throughput of 20 clients
-// at once against direct calls in a loop. Prints the figures, then each
-// target with PASS or FAIL; non-zero when one fails.
+// same satsim: the median latency of each over N calls, and the throughput
+// of 20 clients at once against direct calls in a loop, each over the same
+// number of calls (CALLS), counted from the moment every client is
+// connected and ready. Prints the figures, then each target with PASS or
+// FAIL; non-zero when one fails.
 //
-//   satqelmo_bench_satrede [-n N] [--satsim PROGRAM] [--satrede PROGRAM]
+//   satqelmo_bench_satrede [-n N] [-n-vazao CALLS] [--satsim PROGRAM]
+//                          [--satrede PROGRAM]
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,11 +18,13 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -133,11 +138,15 @@ void Alvo(const char* nome, const std::string& figura, bool passa,
 
 int main(int argc, char** argv) {
   int n = 30;
+  // Enough calls that a rate is not a few milliseconds' noise.
+  int chamadas = 2000;
   std::string satsimPrograma = SATQELMO_SATSIM,
               satredePrograma = SATQELMO_SATREDE;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "-n") == 0)
       n = std::max(5, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "-n-vazao") == 0)
+      chamadas = std::max(kClientes, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--satsim") == 0)
       satsimPrograma = argv[++i];
     else if (std::strcmp(argv[i], "--satrede") == 0)
@@ -148,7 +157,7 @@ int main(int argc, char** argv) {
   setenv("SATQELMO_DEV_DIR", dir.c_str(), 1);
 
   auto satsim = Processo::Inicia(
-      {SATQELMO_SATSIM, "--ignora-entrada", "--link", dir + "/COM1"});
+      {satsimPrograma, "--ignora-entrada", "--link", dir + "/COM1"});
   if (!satsim || !satsim->Linha() || !satsim->Linha()) return 1;
 
   // Direct calls: latency, then a loop's rate.
@@ -156,13 +165,19 @@ int main(int argc, char** argv) {
   ConsultarSAT(1);
   std::vector<double> direto;
   bool certo = true;
-  const auto inicioDireto = Relogio::now();
+  int sessao = 2;
   for (int i = 0; i < n; ++i) {
     const auto t = Relogio::now();
-    certo = certo && std::strstr(ConsultarSAT(i + 2), "|08000|") != nullptr;
+    certo = certo && std::strstr(ConsultarSAT(sessao++), "|08000|") != nullptr;
     direto.push_back(Ms(Relogio::now() - t));
   }
-  const double taxaDireta = n / (Ms(Relogio::now() - inicioDireto) / 1000);
+  const int porCliente = chamadas / kClientes;
+  const int totalVazao = kClientes * porCliente;
+  const auto inicioDireto = Relogio::now();
+  for (int i = 0; i < totalVazao; ++i)
+    certo = certo && std::strstr(ConsultarSAT(sessao++), "|08000|") != nullptr;
+  const double taxaDireta =
+      totalVazao / (Ms(Relogio::now() - inicioDireto) / 1000);
   CloseSerial();
 
   {
@@ -193,32 +208,50 @@ int main(int argc, char** argv) {
       viaRede.push_back(Ms(Relogio::now() - t));
     }
   }
-  // 20 clients at once, each on its own connection.
-  const int porCliente = std::max(2, n / 10);
+  // 20 clients at once, each on its own connection, each thread started
+  // and waiting before the clock starts.
   std::vector<std::thread> fios;
   std::vector<int> erros(kClientes, 0);
   std::vector<std::unique_ptr<Cliente>> clientes;
   for (int k = 0; k < kClientes; ++k)
     clientes.push_back(std::make_unique<Cliente>(porta));
-  const auto inicioRede = Relogio::now();
+  std::mutex trava;
+  std::condition_variable sinal;
+  int prontos = 0;
+  bool larga = false;
   for (int k = 0; k < kClientes; ++k)
     fios.emplace_back([&, k] {
+      {
+        std::unique_lock<std::mutex> l(trava);
+        ++prontos;
+        sinal.notify_all();
+        sinal.wait(l, [&] { return larga; });
+      }
       for (int i = 0; i < porCliente; ++i)
         if (!clientes[k]->ConsultarSAT()) erros[k]++;
     });
+  Relogio::time_point inicioRede;
+  {
+    std::unique_lock<std::mutex> l(trava);
+    sinal.wait(l, [&] { return prontos == kClientes; });
+    inicioRede = Relogio::now();
+    larga = true;
+  }
+  sinal.notify_all();
   for (auto& f : fios) f.join();
-  const double taxaRede =
-      kClientes * porCliente / (Ms(Relogio::now() - inicioRede) / 1000);
+  const double taxaRede = totalVazao / (Ms(Relogio::now() - inicioRede) / 1000);
   clientes.clear();
   rede->Termina();
   satsim->Termina();
+  std::filesystem::copy_file(dir + "/comandos.log", "/tmp/vz/comandos.log", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove_all(dir);
   for (int e : erros) certo = certo && e == 0;
 
   const double md = Mediana(direto), mr = Mediana(viaRede);
   std::printf("ConsultarSAT direct, median          %8.2f ms  (n %d)\n", md, n);
   std::printf("ConsultarSAT through satrede, median %8.2f ms  (n %d)\n", mr, n);
-  std::printf("direct calls in a loop               %8.2f /s\n", taxaDireta);
+  std::printf("direct calls in a loop               %8.2f /s  (%d calls)\n",
+              taxaDireta, totalVazao);
   std::printf("%d clients through satrede           %8.2f /s  (%d each)\n",
               kClientes, taxaRede, porCliente);
   std::printf("\ntargets\n");

@@ -144,8 +144,9 @@ class Recuperacao(Caso):
         self.assertEqual(status, 503, j)
         self.assertIn("estado", j["erro"])
         self.assertEqual(sim.registro().count("<- #"), pedidos)
-        # and so is any command once the reserved sessions are used up
-        for _ in range(120):
+        # and so is any command once the reserved sessions (a block of
+        # 1000) are used up
+        for _ in range(1100):
             status, j = rede.chama("consultarsat")
             if status == 503:
                 break

@@ -1,5 +1,6 @@
 #include "canal.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "plataforma/plataforma.h"
@@ -9,6 +10,41 @@ namespace {
 
 void PoeComprimento(std::string* s, uint32_t n) {
   for (int i = 0; i < 4; ++i) s->push_back(static_cast<char>(n >> (8 * i)));
+}
+
+// What the worker has read from its channel and not yet taken: one read
+// often brings a command and the one queued behind it, so that the next
+// command costs no system call.
+struct Recebidos {
+  int fd = -1;
+  std::string bytes;
+  size_t inicio = 0;  // the first byte not taken
+};
+Recebidos recebidos;
+
+constexpr size_t kLeitura = 64 * 1024;
+
+// At least n bytes not taken in the buffer; false at the end of the channel
+// or on an error.
+bool Garante(int fd, size_t n) {
+  Recebidos& r = recebidos;
+  if (r.fd != fd) {
+    r = Recebidos{};
+    r.fd = fd;
+  }
+  if (r.inicio == r.bytes.size()) {
+    r.bytes.clear();
+    r.inicio = 0;
+  }
+  while (r.bytes.size() - r.inicio < n) {
+    const size_t tinha = r.bytes.size();
+    r.bytes.resize(tinha + std::max(kLeitura, n - (tinha - r.inicio)));
+    const long lidos =
+        LeCanalDisponivel(fd, &r.bytes[tinha], r.bytes.size() - tinha);
+    r.bytes.resize(tinha + static_cast<size_t>(std::max(0L, lidos)));
+    if (lidos <= 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,13 +96,13 @@ std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo) {
 }
 
 std::optional<Mensagem> RecebeMensagem(int fd) {
-  unsigned char prefixo[4];
-  if (!LeCanalBloqueando(fd, reinterpret_cast<char*>(prefixo), 4))
-    return std::nullopt;
-  const uint32_t n = LeComprimento(prefixo);
-  if (n > kMaiorMensagem) return std::nullopt;
-  std::string corpo(n, '\0');
-  if (!LeCanalBloqueando(fd, corpo.data(), n)) return std::nullopt;
+  if (!Garante(fd, 4)) return std::nullopt;
+  Recebidos& r = recebidos;
+  const uint32_t n =
+      LeComprimento(reinterpret_cast<const unsigned char*>(&r.bytes[r.inicio]));
+  if (n > kMaiorMensagem || !Garante(fd, 4 + size_t{n})) return std::nullopt;
+  const std::string corpo = r.bytes.substr(r.inicio + 4, n);
+  r.inicio += 4 + size_t{n};
   return LeCorpoMensagem(corpo);
 }
 

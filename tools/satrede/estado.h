@@ -44,7 +44,7 @@ int SessaoSeguinte(int ultima);
 // `n` sessions after `ultima`, round the same cycle.
 int SessaoAdiante(int ultima, int n);
 // Sessions reserved at a time: one write of the state covers them.
-inline constexpr int kBlocoSessoes = 100;
+inline constexpr int kBlocoSessoes = 1000;
 
 // The checkout that drew `sessao`, or -1.
 int DonoSessao(const EstadoTrabalhador& e, int sessao);

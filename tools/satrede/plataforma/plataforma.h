@@ -23,10 +23,11 @@ bool IniciaTrabalhador(boost::asio::io_context& io,
 // Waits for a worker whose channel closed to end.
 void EsperaTrabalhador(ProcessoTrabalhador* processo);
 
-// The worker's end of the channel, in the worker; blocking reads and
-// writes of exactly n bytes (false at the end of the channel or an error).
+// The worker's end of the channel, in the worker. A blocking read of what
+// is there, up to n bytes (0 at the end of the channel, -1 on an error);
+// a blocking write of exactly n bytes (false at the end or an error).
 int CanalDoTrabalhador();
-bool LeCanalBloqueando(int canal, char* destino, size_t n);
+long LeCanalDisponivel(int canal, char* destino, size_t n);
 bool EscreveCanalBloqueando(int canal, const char* origem, size_t n);
 
 // Replaces a file whole with `texto`, durably (a crash leaves the old file

@@ -61,15 +61,11 @@ void EsperaTrabalhador(ProcessoTrabalhador* processo) {
 
 int CanalDoTrabalhador() { return 3; }
 
-bool LeCanalBloqueando(int canal, char* destino, size_t n) {
-  while (n > 0) {
+long LeCanalDisponivel(int canal, char* destino, size_t n) {
+  for (;;) {
     const ssize_t lidos = read(canal, destino, n);
-    if (lidos < 0 && errno == EINTR) continue;
-    if (lidos <= 0) return false;
-    destino += lidos;
-    n -= static_cast<size_t>(lidos);
+    if (lidos >= 0 || errno != EINTR) return static_cast<long>(lidos);
   }
-  return true;
 }
 
 bool EscreveCanalBloqueando(int canal, const char* origem, size_t n) {
