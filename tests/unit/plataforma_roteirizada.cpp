@@ -77,26 +77,38 @@ bool PlataformaConfiguraTempos(PortaSerial p, const TemposPorta& t) {
          t.constanteEscrita == 500;
 }
 
-std::uint32_t PlataformaLe(PortaSerial p, void* destino, std::uint32_t n) {
+namespace {
+
+// The next piece the device has for a read of at most `n` bytes, copied to
+// `destino`: what was put back first, then the scripted reads, then the
+// repeated one; a longer piece leaves its rest for the next read.
+std::string ProximoPedaco(void* destino, std::uint32_t n) {
   Roteiro& r = roteiro;
-  r.pedidosLeitura.push_back(n);
   std::string pedaco;
-  if (!Falha("le") && Aberta(p)) {
-    if (!r.pendentes.empty()) {
-      pedaco = r.pendentes.front();
-      r.pendentes.pop_front();
-    } else if (!r.leituras.empty()) {
-      pedaco = r.leituras.front();
-      r.leituras.pop_front();
-    } else {
-      pedaco = r.repeticao;
-    }
+  if (!r.pendentes.empty()) {
+    pedaco = r.pendentes.front();
+    r.pendentes.pop_front();
+  } else if (!r.leituras.empty()) {
+    pedaco = r.leituras.front();
+    r.leituras.pop_front();
+  } else {
+    pedaco = r.repeticao;
   }
   if (pedaco.size() > n) {
     r.leituras.push_front(pedaco.substr(n));
     pedaco.resize(n);
   }
   std::memcpy(destino, pedaco.data(), pedaco.size());
+  return pedaco;
+}
+
+}  // namespace
+
+std::uint32_t PlataformaLe(PortaSerial p, void* destino, std::uint32_t n) {
+  Roteiro& r = roteiro;
+  r.pedidosLeitura.push_back(n);
+  const std::string pedaco =
+      !Falha("le") && Aberta(p) ? ProximoPedaco(destino, n) : std::string();
   r.relogioMs += pedaco.empty() ? 100 : r.msPorLeituraComDados;
   return static_cast<std::uint32_t>(pedaco.size());
 }
@@ -106,23 +118,8 @@ bool PlataformaLeDisponivel(PortaSerial p, void* destino, std::uint32_t n,
   Roteiro& r = roteiro;
   *lidos = 0;
   if (Falha("leDisponivel")) return false;
-  std::string pedaco;
-  if (Aberta(p)) {
-    if (!r.pendentes.empty()) {
-      pedaco = r.pendentes.front();
-      r.pendentes.pop_front();
-    } else if (!r.leituras.empty()) {
-      pedaco = r.leituras.front();
-      r.leituras.pop_front();
-    } else {
-      pedaco = r.repeticao;
-    }
-  }
-  if (pedaco.size() > n) {
-    r.leituras.push_front(pedaco.substr(n));
-    pedaco.resize(n);
-  }
-  std::memcpy(destino, pedaco.data(), pedaco.size());
+  const std::string pedaco =
+      Aberta(p) ? ProximoPedaco(destino, n) : std::string();
   // It never waits: only bytes that came take time to copy.
   if (!pedaco.empty()) r.relogioMs += r.msPorLeituraComDados;
   *lidos = static_cast<std::uint32_t>(pedaco.size());

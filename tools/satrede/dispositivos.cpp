@@ -300,16 +300,6 @@ void Histograma::Soma(double segundos) {
   soma += segundos;
 }
 
-std::string CampoResposta(const std::string& r, int n) {
-  size_t inicio = 0;
-  for (int i = 0; i < n; ++i) {
-    inicio = r.find('|', inicio);
-    if (inicio == std::string::npos) return {};
-    ++inicio;
-  }
-  return r.substr(inicio, r.find('|', inicio) - inicio);
-}
-
 std::string HoraIso() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);

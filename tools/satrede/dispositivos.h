@@ -106,8 +106,6 @@ void EncerraTrabalhadores(Servico* s);
 // Refuses every command still waiting (nothing of them reached the device).
 void RecusaFila(Dispositivo* d);
 
-// The reply's n-th field ('|'-separated), or empty.
-std::string CampoResposta(const std::string& r, int n);
 std::string HoraIso();
 
 }  // namespace satrede

@@ -117,4 +117,14 @@ const Funcao& FuncaoStatus() {
   return *BuscaFuncao("consultarstatusoperacional");
 }
 
+std::string CampoResposta(const std::string& r, int n) {
+  size_t inicio = 0;
+  for (int i = 0; i < n; ++i) {
+    inicio = r.find('|', inicio);
+    if (inicio == std::string::npos) return {};
+    ++inicio;
+  }
+  return r.substr(inicio, r.find('|', inicio) - inicio);
+}
+
 }  // namespace satrede

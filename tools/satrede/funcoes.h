@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace satrede {
@@ -29,5 +30,8 @@ struct Funcao {
 // None for an unknown function.
 const Funcao* BuscaFuncao(std::string_view caminho);
 const Funcao& FuncaoStatus();  // consultarstatusoperacional, for the polls
+
+// A reply's n-th field ('|'-separated, from 0), or empty.
+std::string CampoResposta(const std::string& r, int n);
 
 }  // namespace satrede

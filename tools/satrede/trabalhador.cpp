@@ -64,17 +64,6 @@ int32_t Transporte() {
   return codigo;
 }
 
-// The reply's n-th field ('|'-separated), or empty.
-std::string CampoResposta(const std::string& r, int n) {
-  size_t inicio = 0;
-  for (int i = 0; i < n; ++i) {
-    inicio = r.find('|', inicio);
-    if (inicio == std::string::npos) return {};
-    ++inicio;
-  }
-  return r.substr(inicio, r.find('|', inicio) - inicio);
-}
-
 char Seis[16];
 const char* SeisDigitos(int n) {
   std::snprintf(Seis, sizeof Seis, "%06d", n);
