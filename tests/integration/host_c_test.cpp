@@ -14,6 +14,51 @@ namespace {
 
 class HostC : public Ambiente {};
 
+// How the C host ended, and what it wrote on the stream left open.
+struct Termino {
+  bool saiu = false;  // exited, rather than killed by a signal
+  int codigo = -1;
+  int sinal = 0;
+  std::string texto;
+};
+
+enum class Fechado { saida, erro };
+
+// Runs the C host (with `argumento`, when not null) with SIGPIPE as a host
+// starts with it, its standard output and error pipes, the reading end of
+// the `fechado` one closed; the trace is on when standard error is closed.
+Termino RodaHostComPipeFechado(Fechado fechado, const char* argumento) {
+  Termino t;
+  int saida[2], erro[2];
+  if (pipe(saida) != 0 || pipe(erro) != 0) return t;
+  int& fechar = fechado == Fechado::saida ? saida[0] : erro[0];
+  const int lido = fechado == Fechado::saida ? erro[0] : saida[0];
+  close(fechar);
+  const pid_t filho = fork();
+  if (filho < 0) return t;
+  if (filho == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    if (fechado == Fechado::erro) setenv("SATQELMO_TRACE", "1", 1);
+    dup2(saida[1], STDOUT_FILENO);
+    dup2(erro[1], STDERR_FILENO);
+    execl(SATQELMO_HOST_C, SATQELMO_HOST_C, SATQELMO_SO, argumento,
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(saida[1]);
+  close(erro[1]);
+  char bloco[512];
+  ssize_t n;
+  while ((n = read(lido, bloco, sizeof bloco)) > 0) t.texto.append(bloco, n);
+  close(lido);
+  int estado = 0;
+  if (waitpid(filho, &estado, 0) != filho) return t;
+  t.saiu = WIFEXITED(estado);
+  t.codigo = t.saiu ? WEXITSTATUS(estado) : -1;
+  t.sinal = WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
+  return t;
+}
+
 TEST_F(HostC, ConsultarSATComOQuadroDoExemplo) {
   auto& sat = Inicia("COM3");
   const std::string comando = std::string(SATQELMO_HOST_C) + " " + SATQELMO_SO;
@@ -43,65 +88,19 @@ TEST_F(HostC, SaidaPadraoFechadaNaoMataOHostNaBusca) {
   sysfs.AdicionaUSB(d);
   Inicia("ttyACM0");
 
-  int saida[2], erro[2];
-  ASSERT_EQ(pipe(saida), 0);
-  ASSERT_EQ(pipe(erro), 0);
-  close(saida[0]);
-  const pid_t filho = fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    // SIGPIPE as a host starts with it, whatever this suite was given.
-    signal(SIGPIPE, SIG_DFL);
-    dup2(saida[1], STDOUT_FILENO);
-    dup2(erro[1], STDERR_FILENO);
-    execl(SATQELMO_HOST_C, SATQELMO_HOST_C, SATQELMO_SO, "busca",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(saida[1]);
-  close(erro[1]);
-  std::string texto;
-  char bloco[512];
-  ssize_t n;
-  while ((n = read(erro[0], bloco, sizeof bloco)) > 0) texto.append(bloco, n);
-  close(erro[0]);
-  int estado = 0;
-  ASSERT_EQ(waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado)) << "signal " << WTERMSIG(estado);
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
-  EXPECT_EQ(texto, "000001|08000|SAT em Opera\xe7\xe3o|0000|\n0\n");
+  const Termino t = RodaHostComPipeFechado(Fechado::saida, "busca");
+  ASSERT_TRUE(t.saiu) << "signal " << t.sinal;
+  EXPECT_EQ(t.codigo, 0);
+  EXPECT_EQ(t.texto, "000001|08000|SAT em Opera\xe7\xe3o|0000|\n0\n");
 }
 
 TEST_F(HostC, RastroComErroPadraoFechadoNaoMataOHost) {
   // The trace on, its standard error a pipe whose reading end is closed.
   Inicia("COM3");
-  int saida[2], erro[2];
-  ASSERT_EQ(pipe(saida), 0);
-  ASSERT_EQ(pipe(erro), 0);
-  close(erro[0]);
-  const pid_t filho = fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    setenv("SATQELMO_TRACE", "1", 1);
-    dup2(saida[1], STDOUT_FILENO);
-    dup2(erro[1], STDERR_FILENO);
-    execl(SATQELMO_HOST_C, SATQELMO_HOST_C, SATQELMO_SO,
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(saida[1]);
-  close(erro[1]);
-  std::string texto;
-  char bloco[512];
-  ssize_t n;
-  while ((n = read(saida[0], bloco, sizeof bloco)) > 0) texto.append(bloco, n);
-  close(saida[0]);
-  int estado = 0;
-  ASSERT_EQ(waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado)) << "signal " << WTERMSIG(estado);
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
-  EXPECT_EQ(texto, "000001|08000|SAT em Opera\xe7\xe3o|0000|\n0\n");
+  const Termino t = RodaHostComPipeFechado(Fechado::erro, nullptr);
+  ASSERT_TRUE(t.saiu) << "signal " << t.sinal;
+  EXPECT_EQ(t.codigo, 0);
+  EXPECT_EQ(t.texto, "000001|08000|SAT em Opera\xe7\xe3o|0000|\n0\n");
 }
 
 }  // namespace
