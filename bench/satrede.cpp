@@ -243,7 +243,6 @@ int main(int argc, char** argv) {
   clientes.clear();
   rede->Termina();
   satsim->Termina();
-  std::filesystem::copy_file(dir + "/comandos.log", "/tmp/vz/comandos.log", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove_all(dir);
   for (int e : erros) certo = certo && e == 0;
 

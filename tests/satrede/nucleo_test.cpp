@@ -10,6 +10,7 @@
 #include "canal.h"
 #include "estado.h"
 #include "formulario.h"
+#include "gravador_estado.h"
 #include "plataforma/plataforma.h"
 #include "segredos.h"
 
@@ -129,6 +130,40 @@ TEST(Estado, SessoesSeguemESeGuardam) {
   std::ofstream(arquivo) << "{\"ultima_sessao\": ";
   EstadoTrabalhador quebrado;
   EXPECT_FALSE(CarregaEstado(arquivo, &quebrado, &erro));
+  std::filesystem::remove_all(modelo);
+}
+
+// Writes land in the order asked; a later one holds all an earlier one
+// would have written; a failed one says why; the last ones asked land
+// before the writer goes.
+TEST(GravadorEstado, GravaEmOrdemESemPerder) {
+  char modelo[] = "/tmp/satrede-gravador.XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::string arquivo = std::string(modelo) + "/d.json";
+  std::string erro;
+  EstadoTrabalhador e, lido;
+  {
+    GravadorEstado g(arquivo);
+    unsigned long long ultimo = 0;
+    for (int marca = 1000; marca <= 50000; marca += 1000) {
+      e.ultimaSessao = marca;
+      ultimo = g.Pede(e);
+    }
+    EXPECT_TRUE(g.Gravado(ultimo, true, &erro)) << erro;
+    EXPECT_TRUE(g.Gravado(1, false, &erro));  // covered by the last
+    ASSERT_TRUE(CarregaEstado(arquivo, &lido, &erro)) << erro;
+    EXPECT_EQ(lido.ultimaSessao, 50000);
+    e.ultimaSessao = 60000;
+    g.Pede(e);
+  }
+  ASSERT_TRUE(CarregaEstado(arquivo, &lido, &erro)) << erro;
+  EXPECT_EQ(lido.ultimaSessao, 60000);
+
+  GravadorEstado sem(std::string(modelo) + "/falta/d.json");
+  const auto t = sem.Pede(e);
+  erro.clear();
+  EXPECT_FALSE(sem.Gravado(t, true, &erro));
+  EXPECT_FALSE(erro.empty());
   std::filesystem::remove_all(modelo);
 }
 

@@ -187,6 +187,29 @@ class Recuperacao(Caso):
         _, j = rede.chama("consultarstatusoperacional")
         self.assertEqual(j["retorno"].split("|")[1], "10000")
 
+    def test_codigo_novo_gravado_antes_de_ir_ao_sat(self):
+        # The device takes the new code but answers late; the server dies
+        # whole before the answer. Started again with the old code, it
+        # finds which code the device takes.
+        sim = self.satsim("--falha", "atraso", "--atraso", "2000", "--na", "2")
+        estado = os.path.join(self.dir, "estado")
+        rede = self.satrede(None, "--admin-aberto", estado=estado)
+        self.assertEqual(rede.chama("consultarsat")[1]["retorno"].split("|")[1], "08000")
+        troca = threading.Thread(target=lambda: self.assertRaises(
+            Exception, rede.chama, "trocarcodigodeativacao",
+            {"novo_codigo_ativacao": "55556666", "opcao": 1}))
+        troca.start()
+        self.assertTrue(espera(lambda: sim.registro().count("<- #") == 2))
+        for pid in filhos(rede.processo.pid) + [rede.processo.pid]:
+            os.kill(pid, signal.SIGKILL)
+        rede.processo.wait(10)
+        troca.join(10)
+        time.sleep(2.5)  # the late answer goes to nobody
+        rede = self.satrede(None, estado=estado)
+        _, j = rede.chama("consultarstatusoperacional")
+        self.assertEqual(j["retorno"].split("|")[1], "10000", j)
+        self.assertNotIn("55556666", rede.registro())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "canal.h"
 #include "estado.h"
 #include "funcoes.h"
+#include "gravador_estado.h"
 #include "plataforma/plataforma.h"
 #include "satqelmo.h"
 
@@ -20,6 +22,11 @@ struct Trabalhador {
   std::string codigo;
   std::string arquivo;
   EstadoTrabalhador estado;
+  std::unique_ptr<GravadorEstado> gravador;
+  int marcaGravada = 0;  // sessions up to it may go out: it is on disk
+  // The next block's mark, asked to be written down (its ticket), or 0.
+  unsigned long long reserva = 0;
+  int marcaReservada = 0;
 };
 
 Trabalhador t;
@@ -29,27 +36,46 @@ int32_t transporteProprio = -1;
 // Why the command was not sent: the state could not be written.
 std::string falhaEstado;
 
-bool Grava() {
+// Waits for a write of the state; false, and why, when it failed.
+bool Espera(unsigned long long pedido) {
   std::string erro;
-  if (GravaEstado(t.arquivo, t.estado, &erro)) return true;
+  if (t.gravador->Gravado(pedido, true, &erro)) return true;
   std::fprintf(stderr, "satrede: estado n\xc3\xa3o gravado: %s\n",
                erro.c_str());
   falhaEstado = "estado do servidor n\xc3\xa3o gravado: " + erro;
   return false;
 }
 
+bool Grava() { return Espera(t.gravador->Pede(t.estado)); }
+
+// Sessions left to draw under the mark on disk.
+int Restantes() { return (t.marcaGravada - t.emUso + 999999) % 999999; }
+
 // Draws the next session, under a mark written down before it is used; -1
 // when the mark cannot be written, and then nothing may be sent (a restart
 // could draw the same number again).
 int NovaSessao(int caixa) {
-  if (t.emUso == t.estado.ultimaSessao) {
-    // The reserved block is used up: the next one is written down first.
-    const int antes = t.estado.ultimaSessao;
-    t.estado.ultimaSessao = SessaoAdiante(antes, kBlocoSessoes);
-    if (!Grava()) {
-      t.estado.ultimaSessao = antes;
-      return -1;
+  std::string erro;
+  if (t.reserva != 0) {
+    if (t.gravador->Gravado(t.reserva, false, &erro)) {
+      t.marcaGravada = t.marcaReservada;
+      t.reserva = 0;
+    } else if (!erro.empty()) {
+      t.reserva = 0;  // it failed: asked again below
     }
+  }
+  // Half-way through a block the next one is written down, while the device
+  // goes on working: a block seldom has to wait for the disk.
+  if (t.reserva == 0 && Restantes() <= kBlocoSessoes / 2) {
+    t.marcaReservada = SessaoAdiante(t.marcaGravada, kBlocoSessoes);
+    t.estado.ultimaSessao = t.marcaReservada;
+    t.reserva = t.gravador->Pede(t.estado);
+  }
+  if (Restantes() == 0) {
+    const bool certo = Espera(t.reserva);
+    t.reserva = 0;
+    if (!certo) return -1;
+    t.marcaGravada = t.marcaReservada;
   }
   t.emUso = SessaoSeguinte(t.emUso);
   RegistraDono(&t.estado, t.emUso, caixa);
@@ -194,9 +220,10 @@ std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
   if (f.caminho == "trocarcodigodeativacao") {
     const int32_t opcao = inteiro("opcao");
     const std::string novo = Campo(m, "novo_codigo_ativacao");
+    // Written down before it goes, so that a stop in between never loses
+    // the code the device may have taken.
     t.estado.pendente = novo;
-    *sessao = NovaSessao(caixa);  // writes the pending code with it
-    if (*sessao < 0) {
+    if (!Grava() || (*sessao = NovaSessao(caixa)) < 0) {
       t.estado.pendente.clear();
       return {};
     }
@@ -281,7 +308,8 @@ int ExecutaTrabalhador(int fd) {
   }
   if (!t.estado.codigo.empty()) t.codigo = t.estado.codigo;
   // Numbers up to the reserved mark may have gone out before a stop.
-  t.emUso = t.estado.ultimaSessao;
+  t.emUso = t.marcaGravada = t.estado.ultimaSessao;
+  t.gravador = std::make_unique<GravadorEstado>(t.arquivo);
   if (!EnviaMensagem(fd, {{"pronto", "1"}})) return 1;
   ResolvePendente();
   while (auto m = RecebeMensagem(fd)) {
@@ -324,6 +352,7 @@ int ExecutaTrabalhador(int fd) {
   }
   CloseSerial();
   DesfazPortaEncontrada();
+  t.gravador.reset();  // after the writes asked
   return 0;
 }
 
