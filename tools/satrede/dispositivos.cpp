@@ -47,6 +47,7 @@ bool Inicia(Servico* s, Dispositivo* d, std::string* erro) {
   }
   d->processo = processo;
   d->canal = std::move(canal);
+  d->usados = 0;
   LeCanal(s, d);
   return true;
 }
@@ -134,17 +135,24 @@ void GuardaStatus(Servico* s, Dispositivo* d, const std::string& r) {
 
 // The command log: one line per command, without any of its fields (no
 // secret, no consumer's data).
+// Written out once the commands at hand are handled: under load one write
+// carries many lines.
 void Registra(Servico* s, const Pedido& p, const Mensagem& r,
-              long long esperaUs) {
+              long long esperaUs, const std::string& hora) {
   std::fprintf(s->registro,
                "%s caixa=%d funcao=%.*s sessao=%s resultado=%s espera_ms=%.1f "
                "duracao_ms=%.1f\n",
-               HoraIso().c_str(), p.caixa,
+               hora.c_str(), p.caixa,
                static_cast<int>(p.funcao->exportacao.size()),
                p.funcao->exportacao.data(), Campo(r, "sessao").c_str(),
                Campo(r, "resultado").c_str(), esperaUs / 1000.0,
                CampoInteiro(r, "duracao_us", 0) / 1000.0);
-  std::fflush(s->registro);
+  if (s->descargaPendente) return;
+  s->descargaPendente = true;
+  asio::post(s->io, [s] {
+    s->descargaPendente = false;
+    std::fflush(s->registro);
+  });
 }
 
 // A result code as a metric's label: digits and letters only.
@@ -181,7 +189,7 @@ void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
     d->comandos[{std::string(p->funcao->exportacao), Campo(r, "resultado")}]++;
     d->duracao.Soma(CampoInteiro(r, "duracao_us", 0) / 1e6);
     d->espera.Soma(std::max(0LL, espera) / 1e6);
-    Registra(s, *p, r, std::max(0LL, espera));
+    Registra(s, *p, r, std::max(0LL, espera), d->ultimaHora);
   }
   Despacha(s, d);  // the device's next command first, then this answer
   Conclusao c;
@@ -191,30 +199,53 @@ void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
   ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
 }
 
+// Hands on each whole message in `d->entrada`, in order; false when the
+// worker was set apart meanwhile (out of step, or a malformed message).
+bool Entrega(Servico* s, Dispositivo* d) {
+  size_t pos = 0, inteira = 0;
+  while (d->usados - pos >= 4) {
+    const uint32_t n =
+        LeComprimento(reinterpret_cast<const unsigned char*>(&d->entrada[pos]));
+    if (n > kMaiorMensagem) {
+      ParteTrabalhador(s, d);
+      return false;
+    }
+    if (d->usados - pos - 4 < n) {
+      inteira = 4 + size_t{n};
+      break;
+    }
+    auto m = LeCorpoMensagem(d->entrada.substr(pos + 4, n));
+    pos += 4 + size_t{n};
+    if (!m) {
+      ParteTrabalhador(s, d);
+      return false;
+    }
+    Recebeu(s, d, std::move(*m));
+    if (!d->canal) return false;
+  }
+  d->entrada.erase(0, pos);
+  d->usados -= pos;
+  // A long message: room for all of it, so that it comes in few reads.
+  if (d->entrada.size() < inteira) d->entrada.resize(inteira);
+  return true;
+}
+
+// One read brings what the worker has written, often several messages.
 void LeCanal(Servico* s, Dispositivo* d) {
-  asio::async_read(*d->canal, asio::buffer(d->prefixo, 4),
-                   [s, d](const boost::system::error_code& ec, size_t) {
-                     const uint32_t n = LeComprimento(d->prefixo);
-                     if (ec || n > kMaiorMensagem) {
-                       if (ec != asio::error::operation_aborted)
-                         ParteTrabalhador(s, d);
-                       return;
-                     }
-                     d->corpo.resize(n);
-                     asio::async_read(
-                         *d->canal, asio::buffer(d->corpo),
-                         [s, d](const boost::system::error_code& ec2, size_t) {
-                           auto m =
-                               ec2 ? std::nullopt : LeCorpoMensagem(d->corpo);
-                           if (!m) {
-                             if (ec2 != asio::error::operation_aborted)
-                               ParteTrabalhador(s, d);
-                             return;
-                           }
-                           LeCanal(s, d);
-                           Recebeu(s, d, std::move(*m));
-                         });
-                   });
+  if (d->usados == 0 && d->entrada.size() > kLeituraCanal)
+    std::string().swap(d->entrada);  // a long message's room given back
+  if (d->entrada.size() < d->usados + kLeituraCanal)
+    d->entrada.resize(d->usados + kLeituraCanal);
+  d->canal->async_read_some(
+      asio::buffer(&d->entrada[d->usados], d->entrada.size() - d->usados),
+      [s, d](const boost::system::error_code& ec, size_t n) {
+        if (ec) {
+          if (ec != asio::error::operation_aborted) ParteTrabalhador(s, d);
+          return;
+        }
+        d->usados += n;
+        if (Entrega(s, d)) LeCanal(s, d);
+      });
 }
 
 // Writes the worker's messages one after the other: two writes at once

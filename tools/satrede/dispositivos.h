@@ -72,8 +72,8 @@ struct Dispositivo {
   bool escrevendo = false;
   unsigned long long proximoId = 1;
   std::unique_ptr<boost::asio::steady_timer> ocioso;
-  unsigned char prefixo[4];
-  std::string corpo;
+  std::string entrada;  // read from the worker, `usados` bytes of it
+  size_t usados = 0;
 
   // Health.
   bool ativo = false;
@@ -88,13 +88,15 @@ struct Dispositivo {
 };
 
 inline constexpr size_t kJanela = 2;
+inline constexpr size_t kLeituraCanal = 64 * 1024;
 
 struct Servico {
   boost::asio::io_context io;
   Configuracao cfg;
   std::vector<std::unique_ptr<Dispositivo>> dispositivos;
   FILE* registro = stderr;
-  bool parando = false;  // a stop signal came: nothing new is queued
+  bool descargaPendente = false;  // the command log's flush is posted
+  bool parando = false;           // a stop signal came: nothing new is queued
 };
 
 // Starts each device's worker (the port map has run before). False with
