@@ -2,8 +2,12 @@
 // same satsim: the median latency of each over N calls, and the throughput
 // of 20 clients at once against direct calls in a loop, each over the same
 // number of calls (CALLS), counted from the moment every client is
-// connected and ready. Prints the figures, then each target with PASS or
-// FAIL; non-zero when one fails.
+// connected and ready. The throughput is measured twice: against satsim
+// answering at once (some 60 us a command, where the server's own work
+// per command counts in full) and against a device that takes 2 ms (still
+// far quicker than a SAT), where what counts is whether the queue keeps the
+// device busy. Prints the figures, then each target with PASS or FAIL;
+// non-zero when one fails.
 //
 //   satqelmo_bench_satrede [-n N] [-n-vazao CALLS] [--satsim PROGRAM]
 //                          [--satrede PROGRAM]
@@ -127,6 +131,119 @@ struct Cliente {
   }
 };
 
+struct Medida {
+  std::vector<double> direto, viaRede;  // latencies, ms
+  double taxaDireta = 0, taxaRede = 0;  // calls per second
+  int porCliente = 0;
+  bool certo = true;  // every reply its own 08000
+};
+
+// One satsim (with `falha`, its options), the direct calls, then satrede on
+// the same device.
+std::optional<Medida> Mede(const std::string& satsimPrograma,
+                           const std::string& satredePrograma,
+                           const std::vector<std::string>& falha, int n,
+                           int chamadas) {
+  char modelo[] = "/tmp/satqelmo-bench-rede.XXXXXX";
+  if (mkdtemp(modelo) == nullptr) return std::nullopt;
+  const std::string dir = modelo;
+  setenv("SATQELMO_DEV_DIR", dir.c_str(), 1);
+  std::vector<std::string> opcoes{satsimPrograma, "--ignora-entrada", "--link",
+                                  dir + "/COM1"};
+  opcoes.insert(opcoes.end(), falha.begin(), falha.end());
+  auto satsim = Processo::Inicia(opcoes);
+  if (!satsim || !satsim->Linha() || !satsim->Linha()) return std::nullopt;
+
+  // Direct calls: latency, then a loop's rate.
+  Medida m;
+  AbreSerialSAT(1, 0, 0, 0, 0);
+  ConsultarSAT(1);
+  int sessao = 2;
+  for (int i = 0; i < n; ++i) {
+    const auto t = Relogio::now();
+    m.certo =
+        m.certo && std::strstr(ConsultarSAT(sessao++), "|08000|") != nullptr;
+    m.direto.push_back(Ms(Relogio::now() - t));
+  }
+  m.porCliente = chamadas / kClientes;
+  const int totalVazao = kClientes * m.porCliente;
+  const auto inicioDireto = Relogio::now();
+  for (int i = 0; i < totalVazao; ++i)
+    m.certo =
+        m.certo && std::strstr(ConsultarSAT(sessao++), "|08000|") != nullptr;
+  m.taxaDireta = totalVazao / (Ms(Relogio::now() - inicioDireto) / 1000);
+  CloseSerial();
+
+  {
+    // No idle polls to queue behind; the command log goes to a file.
+    std::ofstream(dir + "/satrede.json")
+        << R"({"intervalo_status_ms": 0, "registro": ")" << dir
+        << R"(/comandos.log"})";
+  }
+  auto rede =
+      Processo::Inicia({satredePrograma, "--config", dir + "/satrede.json",
+                        "--porta", "1", "--codigo", "12345678", "--escuta",
+                        "127.0.0.1:0", "--estado", dir + "/estado"});
+  std::optional<std::string> linha;
+  while (rede && (linha = rede->Linha()) &&
+         linha->rfind("escutando em ", 0) != 0) {
+  }
+  if (!rede || !linha) {
+    satsim->Termina();
+    return std::nullopt;
+  }
+  const auto porta = static_cast<unsigned short>(
+      std::atoi(linha->substr(linha->rfind(':') + 1).c_str()));
+
+  {
+    Cliente c(porta);
+    c.ConsultarSAT();
+    for (int i = 0; i < n; ++i) {
+      const auto t = Relogio::now();
+      m.certo = c.ConsultarSAT() && m.certo;
+      m.viaRede.push_back(Ms(Relogio::now() - t));
+    }
+  }
+  // 20 clients at once, each on its own connection, each thread started
+  // and waiting before the clock starts.
+  std::vector<std::thread> fios;
+  std::vector<int> erros(kClientes, 0);
+  std::vector<std::unique_ptr<Cliente>> clientes;
+  for (int k = 0; k < kClientes; ++k)
+    clientes.push_back(std::make_unique<Cliente>(porta));
+  std::mutex trava;
+  std::condition_variable sinal;
+  int prontos = 0;
+  bool larga = false;
+  for (int k = 0; k < kClientes; ++k)
+    fios.emplace_back([&, k] {
+      {
+        std::unique_lock<std::mutex> l(trava);
+        ++prontos;
+        sinal.notify_all();
+        sinal.wait(l, [&] { return larga; });
+      }
+      for (int i = 0; i < m.porCliente; ++i)
+        if (!clientes[k]->ConsultarSAT()) erros[k]++;
+    });
+  Relogio::time_point inicioRede;
+  {
+    std::unique_lock<std::mutex> l(trava);
+    sinal.wait(l, [&] { return prontos == kClientes; });
+    inicioRede = Relogio::now();
+    larga = true;
+  }
+  sinal.notify_all();
+  for (auto& f : fios) f.join();
+  m.taxaRede = totalVazao / (Ms(Relogio::now() - inicioRede) / 1000);
+  clientes.clear();
+  rede->Termina();
+  satsim->Termina();
+  std::filesystem::remove_all(dir);
+  for (int e : erros) m.certo = m.certo && e == 0;
+  return m;
+}
+
 void Alvo(const char* nome, const std::string& figura, bool passa,
           bool* todos) {
   std::printf("  %-62s %-18s %s\n", nome, figura.c_str(),
@@ -151,117 +268,39 @@ int main(int argc, char** argv) {
       satsimPrograma = argv[++i];
     else if (std::strcmp(argv[i], "--satrede") == 0)
       satredePrograma = argv[++i];
-  char modelo[] = "/tmp/satqelmo-bench-rede.XXXXXX";
-  if (mkdtemp(modelo) == nullptr) return 1;
-  const std::string dir = modelo;
-  setenv("SATQELMO_DEV_DIR", dir.c_str(), 1);
 
-  auto satsim = Processo::Inicia(
-      {satsimPrograma, "--ignora-entrada", "--link", dir + "/COM1"});
-  if (!satsim || !satsim->Linha() || !satsim->Linha()) return 1;
+  const auto ja = Mede(satsimPrograma, satredePrograma, {}, n, chamadas);
+  // 2 ms a reply: 400 calls take about 0.8 s each way.
+  const auto lento = Mede(satsimPrograma, satredePrograma,
+                          {"--falha", "atraso", "--atraso", "2"}, 0, 400);
+  if (!ja || !lento) return 1;
 
-  // Direct calls: latency, then a loop's rate.
-  AbreSerialSAT(1, 0, 0, 0, 0);
-  ConsultarSAT(1);
-  std::vector<double> direto;
-  bool certo = true;
-  int sessao = 2;
-  for (int i = 0; i < n; ++i) {
-    const auto t = Relogio::now();
-    certo = certo && std::strstr(ConsultarSAT(sessao++), "|08000|") != nullptr;
-    direto.push_back(Ms(Relogio::now() - t));
-  }
-  const int porCliente = chamadas / kClientes;
-  const int totalVazao = kClientes * porCliente;
-  const auto inicioDireto = Relogio::now();
-  for (int i = 0; i < totalVazao; ++i)
-    certo = certo && std::strstr(ConsultarSAT(sessao++), "|08000|") != nullptr;
-  const double taxaDireta =
-      totalVazao / (Ms(Relogio::now() - inicioDireto) / 1000);
-  CloseSerial();
-
-  {
-    // No idle polls to queue behind; the command log goes to a file.
-    std::ofstream(dir + "/satrede.json")
-        << R"({"intervalo_status_ms": 0, "registro": ")" << dir
-        << R"(/comandos.log"})";
-  }
-  auto rede =
-      Processo::Inicia({satredePrograma, "--config", dir + "/satrede.json",
-                        "--porta", "1", "--codigo", "12345678", "--escuta",
-                        "127.0.0.1:0", "--estado", dir + "/estado"});
-  std::optional<std::string> linha;
-  while (rede && (linha = rede->Linha()) &&
-         linha->rfind("escutando em ", 0) != 0) {
-  }
-  if (!rede || !linha) return 1;
-  const auto porta = static_cast<unsigned short>(
-      std::atoi(linha->substr(linha->rfind(':') + 1).c_str()));
-
-  std::vector<double> viaRede;
-  {
-    Cliente c(porta);
-    c.ConsultarSAT();
-    for (int i = 0; i < n; ++i) {
-      const auto t = Relogio::now();
-      certo = c.ConsultarSAT() && certo;
-      viaRede.push_back(Ms(Relogio::now() - t));
-    }
-  }
-  // 20 clients at once, each on its own connection, each thread started
-  // and waiting before the clock starts.
-  std::vector<std::thread> fios;
-  std::vector<int> erros(kClientes, 0);
-  std::vector<std::unique_ptr<Cliente>> clientes;
-  for (int k = 0; k < kClientes; ++k)
-    clientes.push_back(std::make_unique<Cliente>(porta));
-  std::mutex trava;
-  std::condition_variable sinal;
-  int prontos = 0;
-  bool larga = false;
-  for (int k = 0; k < kClientes; ++k)
-    fios.emplace_back([&, k] {
-      {
-        std::unique_lock<std::mutex> l(trava);
-        ++prontos;
-        sinal.notify_all();
-        sinal.wait(l, [&] { return larga; });
-      }
-      for (int i = 0; i < porCliente; ++i)
-        if (!clientes[k]->ConsultarSAT()) erros[k]++;
-    });
-  Relogio::time_point inicioRede;
-  {
-    std::unique_lock<std::mutex> l(trava);
-    sinal.wait(l, [&] { return prontos == kClientes; });
-    inicioRede = Relogio::now();
-    larga = true;
-  }
-  sinal.notify_all();
-  for (auto& f : fios) f.join();
-  const double taxaRede = totalVazao / (Ms(Relogio::now() - inicioRede) / 1000);
-  clientes.clear();
-  rede->Termina();
-  satsim->Termina();
-  std::filesystem::remove_all(dir);
-  for (int e : erros) certo = certo && e == 0;
-
-  const double md = Mediana(direto), mr = Mediana(viaRede);
+  const double md = Mediana(ja->direto), mr = Mediana(ja->viaRede);
   std::printf("ConsultarSAT direct, median          %8.2f ms  (n %d)\n", md, n);
   std::printf("ConsultarSAT through satrede, median %8.2f ms  (n %d)\n", mr, n);
-  std::printf("direct calls in a loop               %8.2f /s  (%d calls)\n",
-              taxaDireta, totalVazao);
-  std::printf("%d clients through satrede           %8.2f /s  (%d each)\n",
-              kClientes, taxaRede, porCliente);
+  for (const auto& [m, nome] : {std::pair{&*ja, "satsim answering at once"},
+                                std::pair{&*lento, "device taking 2 ms"}}) {
+    std::printf("%s:\n", nome);
+    std::printf("  direct calls in a loop             %8.2f /s  (%d calls)\n",
+                m->taxaDireta, kClientes * m->porCliente);
+    std::printf("  %d clients through satrede         %8.2f /s  (%d each)\n",
+                kClientes, m->taxaRede, m->porCliente);
+  }
   std::printf("\ntargets\n");
   bool todos = true;
   char figura[64];
   std::snprintf(figura, sizeof figura, "+%.2f ms", mr - md);
   Alvo("ConsultarSAT through satrede within 3 ms of the direct call", figura,
        mr - md <= 3.0, &todos);
-  std::snprintf(figura, sizeof figura, "%.1f %%", 100 * taxaRede / taxaDireta);
+  std::snprintf(figura, sizeof figura, "%.1f %%",
+                100 * ja->taxaRede / ja->taxaDireta);
   Alvo("20 clients' throughput at least 90 % of direct calls", figura,
-       taxaRede >= 0.9 * taxaDireta, &todos);
+       ja->taxaRede >= 0.9 * ja->taxaDireta, &todos);
+  std::snprintf(figura, sizeof figura, "%.1f %%",
+                100 * lento->taxaRede / lento->taxaDireta);
+  Alvo("the same, the device taking 2 ms a command", figura,
+       lento->taxaRede >= 0.9 * lento->taxaDireta, &todos);
+  const bool certo = ja->certo && lento->certo;
   Alvo("every reply through satrede its own 08000", certo ? "yes" : "no", certo,
        &todos);
   return todos ? 0 : 1;
