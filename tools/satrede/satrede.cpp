@@ -66,6 +66,7 @@ std::string LinhaDaEntrada() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ArgumentosUtf8(&argc, &argv);
   IgnoraEscritaSemLeitor();
   Configuracao cfg;
   Acao acao;
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   Servico s;
   s.cfg = cfg;
   if (!cfg.registro.empty()) {
-    s.registro = std::fopen(cfg.registro.c_str(), "a");
+    s.registro = AbreParaAcrescentar(cfg.registro);
     if (s.registro == nullptr) {
       std::fprintf(stderr, "satrede: n\xc3\xa3o consegui abrir %s\n",
                    cfg.registro.c_str());
