@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ready folder of a Windows build and its zip: exactly the DLL, its MinGW
 # and MSVC import libraries, the .def file, satqelmo.h, satctl.exe, the C#
-# and Delphi bindings with their samples, the sample sale and cancellation,
+# and Delphi bindings with their samples, satrede.exe (once the build has
+# it), the sample sale and cancellation,
 # the simulator's DLL with its satctl.exe and README (once the tree builds
 # it), the README, the licence, the changelog and the third-party notices;
 # text files with CR LF ends; the zip's SHA-256 sums beside it; the binaries
@@ -53,6 +54,9 @@ textos=(CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt
   bindings/satqelmo.pas exemplos/cancelamento.xml exemplos/venda.xml
   satqelmo.def satqelmo.h)
 binarios=(satctl.exe satqelmo.dll)
+# satrede.exe is in the folder once the build found Boost's and
+# nlohmann-json's headers (its configuration links them into the build).
+[ ! -e "$build/tools/satrede/cabecalhos/boost" ] || binarios+=(satrede.exe)
 [ ${#simulador[@]} -eq 0 ] || { textos+=(simulador/README.txt); binarios+=(simulador/satqelmo.dll); }
 
 # The zip: exactly the folder's files, under the folder's name, each the
@@ -119,6 +123,7 @@ origem() {
   case "$1" in
     satqelmo.dll) echo "$build/src/satqelmo.dll" ;;
     satctl.exe) echo "$build/tools/satctl/satctl.exe" ;;
+    satrede.exe) echo "$build/tools/satrede/satrede.exe" ;;
     simulador/satqelmo.dll) find "$build/sim" -name 'satqelmo*.dll' -print -quit ;;
   esac
 }
