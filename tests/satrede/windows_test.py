@@ -85,16 +85,7 @@ class SatredeWine(Satrede):
                                          cwd=TRABALHO, stdout=subprocess.PIPE,
                                          stderr=self.erros, env=ambiente, encoding="utf-8",
                                          errors="replace")
-        self.porta = None
-        fim = time.monotonic() + 60
-        while time.monotonic() < fim:
-            linha = self.processo.stdout.readline()
-            if not linha:
-                break
-            if linha.startswith("escutando em "):
-                self.porta = int(linha.split()[2].rsplit(":", 1)[1])
-                break
-        assert self.porta, "satrede.exe não subiu: " + self.registro()
+        self.espera_escuta(60)
 
     def para(self, sinal=signal.SIGINT):
         if self.processo.poll() is None:
