@@ -265,7 +265,12 @@ class Reinicio(Caso):
         status, u = rede.chama("consultarultimasessaofiscal", caixa=2)
         self.assertEqual(status, 200, u)
         self.assertEqual(u["retorno"], venda["retorno"])
-        self.assertTrue(os.path.isfile(os.path.join(estado, "hub_v1.json")))
+        # The owner-only DACL, as Wine maps it to the files' modes (it keeps
+        # no DACL of its own here): nothing for others, where a file made
+        # with the default security is readable by all.
+        for caminho in (estado, os.path.join(estado, "hub_v1.json")):
+            modo = os.stat(caminho).st_mode
+            self.assertEqual(modo & 0o007, 0, oct(modo))
 
     def test_ctrl_c_deixa_a_venda_em_curso_responder(self):
         # COM4's SAT answers its first request late: the sale is under way
@@ -290,7 +295,40 @@ class Reinicio(Caso):
         self.assertTrue(espera(lambda: not any(vivo(p) for p in dele), 30))
 
 
+    def test_trabalhador_que_para_e_iniciado_de_novo(self):
+        rede = self.satrede(self.config(os.path.join(self.dir, "estado")),
+                            self.simulador("--serie 900004019 --porta 3",
+                                           "--serie 900004020 --porta 4"))
+        antes = rede.chama("consultarsat")[1]["retorno"].split("|")[0]
+        dele = trabalhadores()
+        for pid in dele:
+            os.kill(pid, signal.SIGKILL)
+        self.assertTrue(espera(lambda: not any(vivo(p) for p in dele), 30))
+        self.assertTrue(espera(lambda: rede.chama("consultarsat")[0] == 200, 60))
+        j = rede.chama("consultarsat")[1]
+        self.assertEqual(j["retorno"].split("|")[1], "08000")
+        self.assertGreater(j["retorno"].split("|")[0], antes)
+        self.assertIn("reiniciando", rede.registro())
+        self.assertEqual(len(trabalhadores()), 2)
+
+
 class Configuracao(Caso):
+    def test_dispositivo_pela_serie(self):
+        # The port map finds the serial's COM port before the worker starts.
+        rede = self.satrede({"estado": janela(os.path.join(self.dir, "estado")),
+                             "dispositivos": [{"serie": "900004020", "codigo": CODIGO}]},
+                            self.simulador("--serie 900004019 --porta 3",
+                                           "--serie 900004020 --porta 4"))
+        status, j = rede.chama("consultarstatusoperacional")
+        self.assertEqual(status, 200, j)
+        self.assertEqual(j["retorno"].split("|")[5], "900004020", j)
+
+    def test_ajuda_diz_o_estado_padrao_e_o_https(self):
+        r = wine("--ajuda")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("\\satqelmo\\satrede", r.stdout)
+        self.assertIn("HTTPS", r.stdout)
+
     def test_https_e_recusado_na_versao_windows(self):
         arquivo = os.path.join(self.dir, "https.json")
         with open(arquivo, "w") as f:

@@ -1,7 +1,6 @@
 // satrede: one or more SATs shared by a shop's checkouts over HTTP.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "configuracao.h"
@@ -54,13 +53,6 @@ bool MapeiaPortas(Configuracao* c, std::string* erro) {
     d.nomePorta = it->second;
   }
   return true;
-}
-
-std::string LinhaDaEntrada() {
-  std::string linha;
-  std::getline(std::cin, linha);
-  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-  return linha;
 }
 
 }  // namespace

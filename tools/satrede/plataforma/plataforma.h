@@ -45,6 +45,10 @@ bool EscreveCanalBloqueando(CanalTrabalhador canal, const char* origem,
 // console's output taken as UTF-8.
 void ArgumentosUtf8(int* argc, char*** argv);
 
+// One line of the standard input, without its end, in UTF-8 (a console's
+// typing on Windows is converted from its wide characters).
+std::string LinhaDaEntrada();
+
 // Files named in UTF-8. A whole file's bytes: false when it cannot be read,
 // with `ausente` telling a missing file. A file opened for appending.
 bool LeArquivoInteiro(const std::string& caminho, std::string* texto,

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "plataforma/plataforma.h"
@@ -48,6 +49,13 @@ bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
   }
   SincronizaDiretorio(caminho);
   return true;
+}
+
+std::string LinhaDaEntrada() {
+  std::string linha;
+  std::getline(std::cin, linha);
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return linha;
 }
 
 bool LeArquivoInteiro(const std::string& caminho, std::string* texto,

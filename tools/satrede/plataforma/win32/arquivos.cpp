@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 
 #include "plataforma/plataforma.h"
@@ -58,6 +59,27 @@ std::string Falha(const std::string& caminho) {
 }
 
 }  // namespace
+
+std::string LinhaDaEntrada() {
+  const HANDLE entrada = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD modo = 0;
+  std::string linha;
+  if (GetConsoleMode(entrada, &modo)) {
+    // Typed at a console: its wide characters, whatever its code page.
+    std::wstring largo;
+    wchar_t c;
+    DWORD lidos = 0;
+    while (ReadConsoleW(entrada, &c, 1, &lidos, nullptr) && lidos == 1 &&
+           c != L'\n')
+      largo += c;
+    linha = Utf8(largo);
+  } else {
+    // Piped or redirected: UTF-8 bytes, as on Linux.
+    std::getline(std::cin, linha);
+  }
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return linha;
+}
 
 bool LeArquivoInteiro(const std::string& caminho, std::string* texto,
                       bool* ausente, std::string* erro) {
