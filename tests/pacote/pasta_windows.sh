@@ -11,8 +11,9 @@
 # exports (with their "@n" argument bytes on x86, plain on x64), and so does
 # satqelmo.lib (with the symbols an MSVC compiler emits); a C host links from
 # the folder alone, with MinGW and with clang-cl and lld-link, importing each
-# export from satqelmo.dll under its plain name; the DLL and satctl.exe carry
-# a version resource of the build's version and their accented descriptions.
+# export from satqelmo.dll under its plain name; the DLL, satctl.exe and
+# satrede.exe carry a version resource of the build's version and their
+# accented descriptions.
 #
 #   tests/pacote/pasta_windows.sh BUILD_WIN_DIR ARCH
 #
@@ -178,7 +179,7 @@ fi
 [ "$simbolos" = "$esperados_lib" ] ||
   falha "satqelmo.lib: $(diff <(echo "$esperados_lib") <(echo "$simbolos") | grep '^[<>]' | tr '\n' ' ')"
 
-# The version resource of the DLL and of satctl.exe: the fixed file version
+# The version resource of the DLL and of the programs: the fixed file version
 # and the texts a support desk reads off the file's properties.
 recurso() {
   "$objcopy" -O binary --only-section=.rsrc "$1" "$trabalho/rsrc.bin" &&
@@ -205,8 +206,11 @@ PY
 }
 declare -A descricoes=(
   [satqelmo.dll]="satqelmo: biblioteca de comunicação com o equipamento SAT"
-  [satctl.exe]="satctl: as funções da biblioteca satqelmo pela linha de comando")
-for binario in satqelmo.dll satctl.exe; do
+  [satctl.exe]="satctl: as funções da biblioteca satqelmo pela linha de comando"
+  [satrede.exe]="satrede: um SAT compartilhado pelos caixas da loja por HTTP")
+recursos=(satqelmo.dll satctl.exe)
+[[ " ${binarios[*]} " != *" satrede.exe "* ]] || recursos+=(satrede.exe)
+for binario in "${recursos[@]}"; do
   campos="$(PYTHONIOENCODING=utf-8 recurso "$pasta/$binario")" || falha "$binario sem recurso de versao"
   for esperado in "FIXED=$versao" "FileVersion=$versao" "ProductVersion=$versao" \
     "ProductName=satqelmo" "LegalCopyright=Copyright (c) satqelmo developers. MIT License." \
