@@ -1,7 +1,7 @@
 // Files by their UTF-8 names through the wide-character API. The state file
 // is written beside, flushed to the disk, and moved over the old one with
 // the move itself written through; it and the state directory carry a DACL
-// that lets only the current user in, and inherit nothing.
+// that lets only the current user in, and inherit nothing from above.
 #include <windows.h>
 // After windows.h.
 #include <sddl.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "plataforma/plataforma.h"
 #include "plataforma/win32/largo.h"
@@ -24,11 +25,16 @@ struct Descritor {
   }
 };
 
-// "D:P(A;;FA;;;<the user's SID>)": full access to the current user alone.
-// Null (the default security) when it cannot be made.
-const SECURITY_ATTRIBUTES* SoDoDono() {
-  static Descritor d;
-  static SECURITY_ATTRIBUTES atributos{sizeof atributos, nullptr, FALSE};
+// "D:P(A;;FA;;;<the user's SID>)": full access to the current user alone,
+// nothing inherited from above; for the directory, inherited by what is
+// made in it later (the configuration kept there, say). Null (the default
+// security) when it cannot be made.
+const SECURITY_ATTRIBUTES* SoDoDono(bool diretorio) {
+  struct Atributos {
+    Descritor d;
+    SECURITY_ATTRIBUTES a{sizeof a, nullptr, FALSE};
+  };
+  static Atributos arquivo, pasta;
   static const bool feito = [] {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
@@ -43,15 +49,21 @@ const SECURITY_ATTRIBUTES* SoDoDono() {
             reinterpret_cast<TOKEN_USER*>(usuario.get())->User.Sid, &sid);
     CloseHandle(token);
     if (!certo) return false;
-    const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+    const std::wstring dono(sid);
     LocalFree(sid);
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            sddl.c_str(), SDDL_REVISION_1, &d.sd, nullptr))
-      return false;
-    atributos.lpSecurityDescriptor = d.sd;
+    for (auto [atributos, heranca] :
+         {std::pair{&arquivo, L""}, std::pair{&pasta, L"OICI"}}) {
+      const std::wstring sddl =
+          L"D:P(A;" + std::wstring(heranca) + L";FA;;;" + dono + L")";
+      if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+              sddl.c_str(), SDDL_REVISION_1, &atributos->d.sd, nullptr))
+        return false;
+      atributos->a.lpSecurityDescriptor = atributos->d.sd;
+    }
     return true;
   }();
-  return feito ? &atributos : nullptr;
+  if (!feito) return nullptr;
+  return diretorio ? &pasta.a : &arquivo.a;
 }
 
 std::string Falha(const std::string& caminho) {
@@ -113,9 +125,10 @@ std::FILE* AbreParaAcrescentar(const std::string& caminho) {
 bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
                       std::string* erro) {
   const std::wstring destino = Largo(caminho), temporario = destino + L".novo";
-  const HANDLE h = CreateFileW(temporario.c_str(), GENERIC_WRITE, 0,
-                               const_cast<SECURITY_ATTRIBUTES*>(SoDoDono()),
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(temporario.c_str(), GENERIC_WRITE, 0,
+                  const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(false)),
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   bool certo = h != INVALID_HANDLE_VALUE;
   size_t feito = 0;
   while (certo && feito < texto.size()) {
@@ -148,7 +161,8 @@ void PreparaDiretorioEstado(const std::string& caminho) {
   for (size_t i = largo.find_first_of(L"\\/", 3); i != std::wstring::npos;
        i = largo.find_first_of(L"\\/", i + 1))
     CreateDirectoryW(largo.substr(0, i).c_str(), nullptr);
-  CreateDirectoryW(largo.c_str(), const_cast<SECURITY_ATTRIBUTES*>(SoDoDono()));
+  CreateDirectoryW(largo.c_str(),
+                   const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(true)));
 }
 
 std::string DiretorioEstadoPadrao() {
