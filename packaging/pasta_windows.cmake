@@ -1,11 +1,12 @@
 # The ready folder of a Windows build, what a Windows developer takes away:
 # satqelmo-<version>-win32 (or -win64) in the build directory, holding the DLL,
 # its MinGW import library, satqelmo.lib for MSVC's linker, the .def file of
-# its exports, satqelmo.h, satctl.exe, the C# and Delphi bindings with their
+# its exports, satqelmo.h, satctl.exe, satrede.exe (when the build machine
+# has its headers), the C# and Delphi bindings with their
 # samples, a sample sale and cancellation, the simulator DLL in simulador/
 # (when the build has it), a README, the licence, the changelog and the
 # third-party notices; every text file with CR LF line ends. The DLLs and
-# satctl.exe are stripped: their DWARF debug information goes into
+# the programs are stripped: their DWARF debug information goes into
 # satqelmo-<version>-win32-debug, one file per binary, which each binary names
 # (.gnu_debuglink, with its CRC). Both folders are zipped beside them, with a
 # file of SHA-256 sums.
@@ -109,6 +110,10 @@ endmacro()
 
 binario($<TARGET_FILE:satqelmo> satqelmo.dll)
 binario($<TARGET_FILE:satctl> satctl.exe)
+if(TARGET satrede)
+  binario($<TARGET_FILE:satrede> satrede.exe)
+  list(APPEND SATQELMO_PASTA_DEPENDE satrede)
+endif()
 copia($<TARGET_LINKER_FILE:satqelmo> libsatqelmo.dll.a)
 texto(${SATQELMO_DEF} satqelmo.def)
 texto(${PROJECT_SOURCE_DIR}/include/satqelmo.h satqelmo.h)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ready folder of a Windows build and its zip: exactly the DLL, its MinGW
 # and MSVC import libraries, the .def file, satqelmo.h, satctl.exe, the C#
-# and Delphi bindings with their samples, the sample sale and cancellation,
+# and Delphi bindings with their samples, satrede.exe (once the build has
+# it), the sample sale and cancellation,
 # the simulator's DLL with its satctl.exe and README (once the tree builds
 # it), the README, the licence, the changelog and the third-party notices;
 # text files with CR LF ends; the zip's SHA-256 sums beside it; the binaries
@@ -10,8 +11,9 @@
 # exports (with their "@n" argument bytes on x86, plain on x64), and so does
 # satqelmo.lib (with the symbols an MSVC compiler emits); a C host links from
 # the folder alone, with MinGW and with clang-cl and lld-link, importing each
-# export from satqelmo.dll under its plain name; the DLL and satctl.exe carry
-# a version resource of the build's version and their accented descriptions.
+# export from satqelmo.dll under its plain name; the DLL, satctl.exe and
+# satrede.exe carry a version resource of the build's version and their
+# accented descriptions.
 #
 #   tests/pacote/pasta_windows.sh BUILD_WIN_DIR ARCH
 #
@@ -53,6 +55,9 @@ textos=(CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt
   bindings/satqelmo.pas exemplos/cancelamento.xml exemplos/venda.xml
   satqelmo.def satqelmo.h)
 binarios=(satctl.exe satqelmo.dll)
+# satrede.exe is in the folder once the build found Boost's and
+# nlohmann-json's headers (its configuration links them into the build).
+[ ! -e "$build/tools/satrede/cabecalhos/boost" ] || binarios+=(satrede.exe)
 [ ${#simulador[@]} -eq 0 ] || { textos+=(simulador/README.txt); binarios+=(simulador/satqelmo.dll); }
 
 # The zip: exactly the folder's files, under the folder's name, each the
@@ -119,6 +124,7 @@ origem() {
   case "$1" in
     satqelmo.dll) echo "$build/src/satqelmo.dll" ;;
     satctl.exe) echo "$build/tools/satctl/satctl.exe" ;;
+    satrede.exe) echo "$build/tools/satrede/satrede.exe" ;;
     simulador/satqelmo.dll) find "$build/sim" -name 'satqelmo*.dll' -print -quit ;;
   esac
 }
@@ -173,7 +179,7 @@ fi
 [ "$simbolos" = "$esperados_lib" ] ||
   falha "satqelmo.lib: $(diff <(echo "$esperados_lib") <(echo "$simbolos") | grep '^[<>]' | tr '\n' ' ')"
 
-# The version resource of the DLL and of satctl.exe: the fixed file version
+# The version resource of the DLL and of the programs: the fixed file version
 # and the texts a support desk reads off the file's properties.
 recurso() {
   "$objcopy" -O binary --only-section=.rsrc "$1" "$trabalho/rsrc.bin" &&
@@ -200,8 +206,11 @@ PY
 }
 declare -A descricoes=(
   [satqelmo.dll]="satqelmo: biblioteca de comunicação com o equipamento SAT"
-  [satctl.exe]="satctl: as funções da biblioteca satqelmo pela linha de comando")
-for binario in satqelmo.dll satctl.exe; do
+  [satctl.exe]="satctl: as funções da biblioteca satqelmo pela linha de comando"
+  [satrede.exe]="satrede: um SAT compartilhado pelos caixas da loja por HTTP")
+recursos=(satqelmo.dll satctl.exe)
+[[ " ${binarios[*]} " != *" satrede.exe "* ]] || recursos+=(satrede.exe)
+for binario in "${recursos[@]}"; do
   campos="$(PYTHONIOENCODING=utf-8 recurso "$pasta/$binario")" || falha "$binario sem recurso de versao"
   for esperado in "FIXED=$versao" "FileVersion=$versao" "ProductVersion=$versao" \
     "ProductName=satqelmo" "LegalCopyright=Copyright (c) satqelmo developers. MIT License." \

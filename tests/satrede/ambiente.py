@@ -105,8 +105,12 @@ class Satrede:
         self.processo = subprocess.Popen([SATREDE, "--config", self.arquivo] + list(opcoes),
                                          stdout=subprocess.PIPE, stderr=self.erros,
                                          env=ambiente, text=True)
+        self.espera_escuta(15)
+
+    def espera_escuta(self, limite):
+        """The port of the "escutando em HOST:PORT" line, within `limite` s."""
         self.porta = None
-        fim = time.monotonic() + 15
+        fim = time.monotonic() + limite
         while time.monotonic() < fim:
             linha = self.processo.stdout.readline()
             if not linha:

@@ -16,7 +16,7 @@ void PoeComprimento(std::string* s, uint32_t n) {
 // often brings a command and the one queued behind it, so that the next
 // command costs no system call.
 struct Recebidos {
-  int fd = -1;
+  CanalTrabalhador fd = -1;
   std::string bytes;
   size_t inicio = 0;  // the first byte not taken
 };
@@ -26,7 +26,7 @@ constexpr size_t kLeitura = 64 * 1024;
 
 // At least n bytes not taken in the buffer; false at the end of the channel
 // or on an error.
-bool Garante(int fd, size_t n) {
+bool Garante(CanalTrabalhador fd, size_t n) {
   Recebidos& r = recebidos;
   if (r.fd != fd) {
     r = Recebidos{};
@@ -95,7 +95,7 @@ std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo) {
   return m;
 }
 
-std::optional<Mensagem> RecebeMensagem(int fd) {
+std::optional<Mensagem> RecebeMensagem(CanalTrabalhador fd) {
   if (!Garante(fd, 4)) return std::nullopt;
   Recebidos& r = recebidos;
   const uint32_t n =
@@ -106,7 +106,7 @@ std::optional<Mensagem> RecebeMensagem(int fd) {
   return LeCorpoMensagem(corpo);
 }
 
-bool EnviaMensagem(int fd, const Mensagem& m) {
+bool EnviaMensagem(CanalTrabalhador fd, const Mensagem& m) {
   const std::string s = SerializaMensagem(m);
   return EscreveCanalBloqueando(fd, s.data(), s.size());
 }

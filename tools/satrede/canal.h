@@ -20,9 +20,10 @@ std::string SerializaMensagem(const Mensagem& m);  // with its length prefix
 std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo);
 uint32_t LeComprimento(const unsigned char prefixo[4]);
 
-// Blocking, for the worker: the whole message or none (end of file, error).
-std::optional<Mensagem> RecebeMensagem(int fd);
-bool EnviaMensagem(int fd, const Mensagem& m);
+// Blocking, for the worker on its channel (CanalTrabalhador): the whole
+// message or none (end of file, error).
+std::optional<Mensagem> RecebeMensagem(std::intptr_t canal);
+bool EnviaMensagem(std::intptr_t canal, const Mensagem& m);
 
 // A field as an integer, or `padrao` when missing or not a number.
 long long CampoInteiro(const Mensagem& m, const std::string& nome,

@@ -1,11 +1,11 @@
 #include "configuracao.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "formulario.h"
+#include "plataforma/plataforma.h"
+#include "plataforma/tls.h"
 #include "segredos.h"
 
 namespace satrede {
@@ -27,12 +27,9 @@ bool LeEscuta(const std::string& texto, Configuracao* c) {
 }
 
 bool LeArquivoTexto(const std::string& caminho, std::string* texto) {
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  *texto = s.str();
-  return true;
+  bool ausente = false;
+  std::string erro;
+  return LeArquivoInteiro(caminho, texto, &ausente, &erro);
 }
 
 std::string NomeDaBase(const std::string& base) {
@@ -168,6 +165,13 @@ bool Confere(Configuracao* c, std::string* erro) {
     *erro = "HTTPS pede certificado e chave";
     return false;
   }
+  if (!c->certificado.empty() && !HttpsDisponivel()) {
+    *erro =
+        "HTTPS s\xc3\xb3 na vers\xc3\xa3o de Linux: esta vers\xc3\xa3o "
+        "para Windows n\xc3\xa3o tem OpenSSL (tire certificado e chave da "
+        "configura\xc3\xa7\xc3\xa3o)";
+    return false;
+  }
   return true;
 }
 
@@ -176,6 +180,7 @@ bool Confere(Configuracao* c, std::string* erro) {
 bool LeConfiguracao(int argc, char** argv, Configuracao* c, Acao* acao,
                     std::string* erro) {
   *acao = Acao::servir;
+  c->estado = DiretorioEstadoPadrao();
   std::optional<std::string> arquivo, escuta, codigo, admin, estado;
   std::optional<int> porta;
   bool aberto = false;
@@ -264,7 +269,8 @@ bool LeConfiguracao(int argc, char** argv, Configuracao* c, Acao* acao,
 }
 
 std::string TextoAjuda() {
-  return R"(Uso: satrede [--config ARQUIVO] [--porta N] [--codigo CODIGO]
+  std::string texto =
+      R"(Uso: satrede [--config ARQUIVO] [--porta N] [--codigo CODIGO]
                [--escuta HOST:PORTA] [--estado DIR]
                [--admin USUARIO:SENHA | --admin-aberto]
        satrede --hash-senha | --hash-token | --gera-token
@@ -277,13 +283,19 @@ para os outros usuários da máquina enquanto o programa inicia.
   --porta N        a porta COM<N> (sem ela, a busca automática da biblioteca)
   --codigo CODIGO  código de ativação do SAT
   --escuta H:P     endereço e porta (padrão 127.0.0.1:8080)
-  --estado DIR     onde guarda sessões e códigos (padrão /var/lib/satrede)
+  --estado DIR     onde guarda sessões e códigos (padrão @ESTADO@)
   --admin U:S      credencial das funções administrativas
   --admin-aberto   funções administrativas sem credencial (só em laboratório)
   --hash-senha     lê uma senha da entrada e escreve o seu hash
   --hash-token     lê um token da entrada e escreve o seu hash
   --gera-token     escreve um token novo e o seu hash
 )";
+  texto.replace(texto.find("@ESTADO@"), 8, DiretorioEstadoPadrao());
+  if (!HttpsDisponivel())
+    texto +=
+        "\nHTTPS (certificado e chave) s\xc3\xb3 na vers\xc3\xa3o de "
+        "Linux.\n";
+  return texto;
 }
 
 }  // namespace satrede

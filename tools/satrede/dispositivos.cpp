@@ -339,9 +339,10 @@ std::string HoraIso() {
   char texto[64];
   const size_t n = std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &tm);
   std::snprintf(texto + n, sizeof texto - n, ".%03ld", ts.tv_nsec / 1000000);
+  // Windows' %z may be a zone's name too long for the buffer: none then.
   char zona[8];
-  std::strftime(zona, sizeof zona, "%z", &tm);
-  return std::string(texto) + zona;
+  const size_t z = std::strftime(zona, sizeof zona, "%z", &tm);
+  return std::string(texto) + std::string(zona, z);
 }
 
 bool IniciaTrabalhadores(Servico* s, std::string* erro) {

@@ -1,10 +1,6 @@
 #include "estado.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "plataforma/plataforma.h"
 
@@ -57,16 +53,16 @@ void RegistraDono(EstadoTrabalhador* e, int sessao, int caixa) {
 
 bool CarregaEstado(const std::string& caminho, EstadoTrabalhador* e,
                    std::string* erro) {
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) {
-    if (errno == ENOENT) return true;
-    *erro = caminho + ": " + std::strerror(errno);
+  std::string texto;
+  bool ausente = false;
+  std::string falha;
+  if (!LeArquivoInteiro(caminho, &texto, &ausente, &falha)) {
+    if (ausente) return true;  // none yet: the initial state
+    *erro = falha;
     return false;
   }
-  std::ostringstream texto;
-  texto << f.rdbuf();
   try {
-    const json j = json::parse(texto.str());
+    const json j = json::parse(texto);
     e->ultimaSessao = j.at("ultima_sessao").get<int>();
     for (const auto& [numero, c] : j.at("caixas").items())
       e->caixas[std::stoi(numero)] = {c.value("ultima", -1),

@@ -1,7 +1,6 @@
 // satrede: one or more SATs shared by a shop's checkouts over HTTP.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "configuracao.h"
@@ -56,16 +55,10 @@ bool MapeiaPortas(Configuracao* c, std::string* erro) {
   return true;
 }
 
-std::string LinhaDaEntrada() {
-  std::string linha;
-  std::getline(std::cin, linha);
-  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-  return linha;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  ArgumentosUtf8(&argc, &argv);
   IgnoraEscritaSemLeitor();
   Configuracao cfg;
   Acao acao;
@@ -113,7 +106,7 @@ int main(int argc, char** argv) {
   Servico s;
   s.cfg = cfg;
   if (!cfg.registro.empty()) {
-    s.registro = std::fopen(cfg.registro.c_str(), "a");
+    s.registro = AbreParaAcrescentar(cfg.registro);
     if (s.registro == nullptr) {
       std::fprintf(stderr, "satrede: n\xc3\xa3o consegui abrir %s\n",
                    cfg.registro.c_str());

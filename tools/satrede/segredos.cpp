@@ -1,12 +1,9 @@
 #include "segredos.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
 #include <cstring>
 #include <vector>
+
+#include "plataforma/cripto.h"
 
 namespace satrede {
 namespace {
@@ -40,20 +37,7 @@ bool DeHexa(std::string_view h, std::vector<unsigned char>* bytes) {
   return true;
 }
 
-std::string Sha256(std::string_view s) {
-  unsigned char d[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(s.data()), s.size(), d);
-  return Hexa(d, sizeof d);
-}
-
-std::string Pbkdf2(std::string_view senha,
-                   const std::vector<unsigned char>& sal, int iteracoes) {
-  unsigned char d[32];
-  PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()), sal.data(),
-                    static_cast<int>(sal.size()), iteracoes, EVP_sha256(),
-                    sizeof d, d);
-  return Hexa(d, sizeof d);
-}
+std::string Hexa(const Resumo& r) { return Hexa(r.data(), r.size()); }
 
 struct Partes {
   bool pbkdf2 = false;
@@ -90,20 +74,23 @@ bool Separa(std::string_view hash, Partes* p) {
 }  // namespace
 
 std::string HashToken(std::string_view token) {
-  return "sha256$" + Sha256(token);
+  return "sha256$" + Hexa(Sha256(token));
 }
 
 std::string HashSenha(std::string_view senha, int iteracoes) {
   std::vector<unsigned char> sal(16);
-  RAND_bytes(sal.data(), static_cast<int>(sal.size()));
+  BytesAleatorios(sal.data(), sal.size());
   return "pbkdf2-sha256$" + std::to_string(iteracoes) + "$" +
-         Hexa(sal.data(), sal.size()) + "$" + Pbkdf2(senha, sal, iteracoes);
+         Hexa(sal.data(), sal.size()) + "$" +
+         Hexa(Pbkdf2Sha256(senha, sal, iteracoes));
 }
 
 std::string GeraToken() {
   unsigned char b[32];
-  RAND_bytes(b, sizeof b);
-  return Hexa(b, sizeof b);
+  BytesAleatorios(b, sizeof b);
+  const std::string token = Hexa(b, sizeof b);
+  ApagaMemoria(b, sizeof b);
+  return token;
 }
 
 bool HashValido(std::string_view hash) {
@@ -114,14 +101,14 @@ bool HashValido(std::string_view hash) {
 bool ConfereSegredo(std::string_view segredo, std::string_view hash) {
   Partes p;
   if (!Separa(hash, &p)) return false;
-  const std::string calculado =
-      p.pbkdf2 ? Pbkdf2(segredo, p.sal, p.iteracoes) : Sha256(segredo);
+  const std::string calculado = Hexa(
+      p.pbkdf2 ? Pbkdf2Sha256(segredo, p.sal, p.iteracoes) : Sha256(segredo));
   return calculado.size() == p.valor.size() &&
-         CRYPTO_memcmp(calculado.data(), p.valor.data(), p.valor.size()) == 0;
+         IguaisTempoConstante(calculado.data(), p.valor.data(), p.valor.size());
 }
 
 void Apaga(char* texto) {
-  if (texto != nullptr) OPENSSL_cleanse(texto, std::strlen(texto));
+  if (texto != nullptr) ApagaMemoria(texto, std::strlen(texto));
 }
 
 }  // namespace satrede

@@ -1,384 +1,29 @@
 #include "servidor.h"
 
-#include <openssl/crypto.h>
-
-#include <boost/asio/signal_set.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/core/detail/base64.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
-#include "formulario.h"
+#include "conexao.h"
 #include "plataforma/plataforma.h"
-#include "segredos.h"
+#include "plataforma/tls.h"
 
 namespace satrede {
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
 using tcp = asio::ip::tcp;
-using nlohmann::ordered_json;
-using Requisicao = http::request<http::string_body>;
-using Resposta = http::response<http::string_body>;
 
-constexpr size_t kLimiteCabecalho = 16 * 1024;
-
-Resposta Texto(http::status estado, std::string tipo, std::string corpo) {
-  Resposta r{estado, 11};
-  r.set(http::field::server, "satrede");
-  r.set(http::field::content_type, tipo);
-  r.body() = std::move(corpo);
-  r.prepare_payload();
-  return r;
-}
-
-Resposta Json(http::status estado, const ordered_json& j) {
-  return Texto(estado, "application/json; charset=utf-8", j.dump());
-}
-
-Resposta Erro(http::status estado, const std::string& texto) {
-  return Json(estado, ordered_json{{"erro", texto}});
-}
-
-bool Iguais(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// Who the Authorization header says the client is.
-struct Credencial {
-  bool dada = false;   // a header came
-  bool admin = false;  // the administrator's credential
-  int caixa = -1;      // a checkout's token
-};
-
-Credencial Identifica(const Servico& s, const Dispositivo& d,
-                      std::string_view cabecalho) {
-  Credencial c;
-  if (cabecalho.empty()) return c;
-  c.dada = true;
-  auto prefixo = [&](std::string_view p) {
-    if (cabecalho.size() < p.size()) return false;
-    for (size_t i = 0; i < p.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(cabecalho[i])) != p[i])
-        return false;
-    cabecalho.remove_prefix(p.size());
-    while (!cabecalho.empty() && cabecalho.front() == ' ')
-      cabecalho.remove_prefix(1);
-    return true;
-  };
-  if (prefixo("basic ")) {
-    std::string claro(beast::detail::base64::decoded_size(cabecalho.size()),
-                      '\0');
-    const auto n = beast::detail::base64::decode(claro.data(), cabecalho.data(),
-                                                 cabecalho.size());
-    claro.resize(n.first);
-    const size_t dois = claro.find(':');
-    if (dois != std::string::npos && !s.cfg.adminSenhaHash.empty()) {
-      const bool usuario = Iguais(claro.substr(0, dois), s.cfg.adminUsuario);
-      const bool senha =
-          ConfereSegredo(claro.substr(dois + 1), s.cfg.adminSenhaHash);
-      c.admin = usuario && senha;
-    }
-    OPENSSL_cleanse(claro.data(), claro.size());
-  } else if (prefixo("bearer ")) {
-    const std::string token(cabecalho);
-    if (!s.cfg.adminTokenHash.empty() &&
-        ConfereSegredo(token, s.cfg.adminTokenHash))
-      c.admin = true;
-    for (const auto& [caixa, hash] : d.cfg.tokens)
-      if (ConfereSegredo(token, hash)) c.caixa = caixa;
-  }
-  return c;
-}
-
-// Empty when the request may go on; otherwise the refusal.
-std::optional<Resposta> Autoriza(const Servico& s, const Dispositivo& d,
-                                 const Funcao& f, int caixa,
-                                 const Credencial& c, bool* restrito) {
-  auto nega = [](http::status e, const std::string& texto) {
-    Resposta r = Erro(e, texto);
-    if (e == http::status::unauthorized)
-      r.set(http::field::www_authenticate, "Basic realm=\"satrede\", Bearer");
-    return std::optional<Resposta>(std::move(r));
-  };
-  *restrito = false;
-  if (f.administrativa) {
-    if (!s.cfg.AdminConfigurado()) {
-      if (s.cfg.adminAberto) return std::nullopt;
-      return nega(http::status::forbidden,
-                  "fun\xc3\xa7\xc3\xa3o administrativa fechada: nenhuma "
-                  "credencial de administrador configurada");
-    }
-    if (c.admin) return std::nullopt;
-    if (c.caixa >= 0)
-      return nega(http::status::forbidden,
-                  "fun\xc3\xa7\xc3\xa3o administrativa: o token de caixa "
-                  "n\xc3\xa3o basta");
-    return nega(http::status::unauthorized,
-                c.dada ? "credencial inv\xc3\xa1lida"
-                       : "falta a credencial de administrador");
-  }
-  if (d.cfg.tokens.empty() || c.admin) return std::nullopt;
-  *restrito = true;
-  if (c.caixa == caixa) return std::nullopt;
-  if (c.caixa >= 0)
-    return nega(http::status::forbidden, "token de outro caixa");
-  return nega(http::status::unauthorized,
-              c.dada ? "token inv\xc3\xa1lido" : "falta o token do caixa");
-}
-
-template <class Fluxo>
-class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
- public:
-  Conexao(Servico* s, Fluxo fluxo)
-      : s_(s), fluxo_(std::move(fluxo)), relogio_(s->io) {}
-
-  void Comeca() {
-    if constexpr (std::is_same_v<Fluxo, tcp::socket>) {
-      Le();
-    } else {
-      auto eu = this->shared_from_this();
-      ArmaRelogio();
-      fluxo_.async_handshake(asio::ssl::stream_base::server,
-                             [eu](const boost::system::error_code& ec) {
-                               eu->relogio_.cancel();
-                               if (ec) return eu->Fecha();
-                               eu->Le();
-                             });
-    }
-  }
-
- private:
-  void ArmaRelogio() {
-    expirou_ = false;
-    relogio_.expires_after(std::chrono::milliseconds(s_->cfg.tempoLeituraMs));
-    std::weak_ptr<Conexao> fraco = this->shared_from_this();
-    relogio_.async_wait([fraco](const boost::system::error_code& ec) {
-      auto eu = fraco.lock();
-      if (ec || !eu) return;
-      eu->expirou_ = true;
-      boost::system::error_code e;
-      beast::get_lowest_layer(eu->fluxo_).cancel(e);
-    });
-  }
-
-  void Le() {
-    parser_.emplace();
-    parser_->body_limit(s_->cfg.limiteCorpo);
-    parser_->header_limit(kLimiteCabecalho);
-    ArmaRelogio();
-    auto eu = this->shared_from_this();
-    http::async_read_header(
-        fluxo_, buffer_, *parser_,
-        [eu](const boost::system::error_code& ec, size_t) {
-          if (ec || eu->parser_->is_done()) return eu->Lido(ec);
-          // A client that waits for leave to send its body (as .NET's and
-          // curl's do for large bodies) gets it, once its header passed.
-          if (beast::iequals(eu->parser_->get()[http::field::expect],
-                             "100-continue")) {
-            static const std::string kContinue =
-                "HTTP/1.1 100 Continue\r\n\r\n";
-            return asio::async_write(
-                eu->fluxo_, asio::buffer(kContinue),
-                [eu](const boost::system::error_code& e, size_t) {
-                  if (e) return eu->Lido(e);
-                  eu->LeCorpo();
-                });
-          }
-          eu->LeCorpo();
-        });
-  }
-
-  void LeCorpo() {
-    auto eu = this->shared_from_this();
-    http::async_read(
-        fluxo_, buffer_, *parser_,
-        [eu](const boost::system::error_code& ec, size_t) { eu->Lido(ec); });
-  }
-
-  void Lido(const boost::system::error_code& ec) {
-    relogio_.cancel();
-    const bool comecou = parser_->got_some() || buffer_.size() > 0;
-    if (expirou_) {
-      if (comecou)
-        Envia(Erro(http::status::request_timeout,
-                   "o cliente demorou demais para enviar o pedido"),
-              true);
+void Aceita(Servico* s, tcp::acceptor* a, ContextoTls* tls) {
+  a->async_accept([s, a, tls](const boost::system::error_code& ec,
+                              tcp::socket so) {
+    if (!ec) {
+      so.set_option(tcp::no_delay(true));
+      if (tls != nullptr)
+        AtendeTls(s, tls, std::move(so));
       else
-        Fecha();
-      return;
+        std::make_shared<web::Conexao<tcp::socket>>(s, std::move(so))->Comeca();
     }
-    if (ec == http::error::body_limit) {
-      Envia(Erro(http::status::payload_too_large,
-                 "corpo maior que o limite de " +
-                     std::to_string(s_->cfg.limiteCorpo) + " bytes"),
-            true);
-      return;
-    }
-    if (ec == http::error::header_limit) {
-      Envia(Erro(http::status::request_header_fields_too_large,
-                 "cabe\xc3\xa7"
-                 "alho grande demais"),
-            true);
-      return;
-    }
-    if (ec) {
-      if (comecou && ec != http::error::end_of_stream &&
-          ec != asio::error::eof && ec != asio::error::connection_reset)
-        Envia(Erro(http::status::bad_request, "pedido HTTP malformado"), true);
-      else
-        Fecha();
-      return;
-    }
-    Trata(parser_->release());
-  }
-
-  void Trata(Requisicao req) {
-    versao_ = req.version();
-    fecha_ = !req.keep_alive();
-    std::string alvo(req.target());
-    alvo = alvo.substr(0, alvo.find('?'));
-    const bool get = req.method() == http::verb::get;
-    if (alvo == "/metrics") {
-      if (!get) return Recusa405("GET");
-      return Envia(Texto(http::status::ok,
-                         "text/plain; version=0.0.4; charset=utf-8",
-                         TextoMetricas(*s_)));
-    }
-    Dispositivo* d = nullptr;
-    std::string resto;
-    for (auto& candidato : s_->dispositivos) {
-      const std::string& base = candidato->cfg.base;
-      if ((d == nullptr || base.size() > d->cfg.base.size()) &&
-          alvo.size() > base.size() + 1 &&
-          alvo.compare(0, base.size(), base) == 0 && alvo[base.size()] == '/') {
-        d = candidato.get();
-        resto = alvo.substr(base.size() + 1);
-      }
-    }
-    if (d == nullptr)
-      return Envia(
-          Erro(http::status::not_found,
-               "caminho desconhecido: " + ParaUtf8(alvo, "ISO-8859-1")));
-    if (resto == "saude") {
-      if (!get) return Recusa405("GET");
-      return Envia(Texto(http::status::ok, "application/json; charset=utf-8",
-                         TextoSaude(*s_, *d)));
-    }
-    const Funcao* f = BuscaFuncao(resto);
-    if (f == nullptr)
-      return Envia(
-          Erro(http::status::not_found, "fun\xc3\xa7\xc3\xa3o desconhecida: " +
-                                            ParaUtf8(resto, "ISO-8859-1")));
-    if (req.method() != http::verb::post) return Recusa405("POST");
-    std::string erro;
-    auto campos = DecodificaFormulario(req.body(), &erro);
-    if (campos) erro = ConfereCampos(*f, *campos);
-    if (!erro.empty())
-      return Envia(Erro(http::status::bad_request, ParaUtf8(erro, "UTF-8")));
-    const int caixa =
-        static_cast<int>(*LeInteiro(campos->at("numero_caixa"), 0, 999));
-    bool restrito = false;
-    const auto cabecalho = req[http::field::authorization];
-    const Credencial c = Identifica(
-        *s_, *d, std::string_view(cabecalho.data(), cabecalho.size()));
-    if (auto recusa = Autoriza(*s_, *d, *f, caixa, c, &restrito))
-      return Envia(std::move(*recusa));
-    auto p = std::make_shared<Pedido>();
-    p->funcao = f;
-    p->caixa = caixa;
-    p->mensagem = std::move(*campos);
-    p->mensagem["funcao"] = std::string(f->caminho);
-    p->mensagem["caixa"] = std::to_string(caixa);
-    if (restrito) p->mensagem["restrito"] = "1";
-    auto eu = this->shared_from_this();
-    p->conclui = [eu, f](const Conclusao& c) { eu->Conclui(*f, c); };
-    Enfileira(s_, d, std::move(p));
-  }
-
-  void Conclui(const Funcao& f, const Conclusao& c) {
-    if (c.resposta && c.resposta->count("retorno")) {
-      return Envia(
-          Json(http::status::ok,
-               ordered_json{{"funcao", std::string(f.exportacao)},
-                            {"retorno", ParaUtf8(Campo(*c.resposta, "retorno"),
-                                                 s_->cfg.pagina)}}));
-    }
-    if (c.resposta && c.resposta->count("proibido"))
-      return Envia(
-          Erro(http::status::forbidden, Campo(*c.resposta, "proibido")));
-    // A command refused untouched: the queue's bound passed, the worker
-    // stopped under it, or its session could not be written down.
-    const bool ocupado =
-        c.expirou || (c.resposta && c.resposta->count("expirou"));
-    Resposta r = Erro(
-        http::status::service_unavailable,
-        ocupado      ? std::string("o SAT est\xc3\xa1 ocupado: tente de novo")
-        : c.resposta ? Campo(*c.resposta, "falha")
-                     : std::string("o processo do SAT parou: tente de novo"));
-    r.set(http::field::retry_after, std::to_string(s_->cfg.retryAfterS));
-    Envia(std::move(r));
-  }
-
-  void Recusa405(const char* permitido) {
-    Resposta r = Erro(
-        http::status::method_not_allowed,
-        std::string("m\xc3\xa9todo n\xc3\xa3o permitido: use ") + permitido);
-    r.set(http::field::allow, permitido);
-    Envia(std::move(r));
-  }
-
-  void Envia(Resposta r, bool fecha = false) {
-    fecha_ = fecha_ || fecha;
-    r.version(versao_);
-    r.keep_alive(!fecha_);
-    resposta_ = std::make_shared<Resposta>(std::move(r));
-    auto eu = this->shared_from_this();
-    http::async_write(fluxo_, *resposta_,
-                      [eu](const boost::system::error_code& ec, size_t) {
-                        if (ec || eu->fecha_) return eu->Fecha();
-                        eu->Le();
-                      });
-  }
-
-  void Fecha() {
-    boost::system::error_code ec;
-    auto& camada = beast::get_lowest_layer(fluxo_);
-    camada.shutdown(tcp::socket::shutdown_send, ec);
-    camada.close(ec);
-  }
-
-  Servico* s_;
-  Fluxo fluxo_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
-  asio::steady_timer relogio_;
-  bool expirou_ = false;
-  bool fecha_ = false;
-  unsigned versao_ = 11;
-  std::shared_ptr<Resposta> resposta_;
-};
-
-void Aceita(Servico* s, tcp::acceptor* a, asio::ssl::context* tls) {
-  a->async_accept(
-      [s, a, tls](const boost::system::error_code& ec, tcp::socket so) {
-        if (!ec) {
-          so.set_option(tcp::no_delay(true));
-          if (tls != nullptr)
-            std::make_shared<Conexao<asio::ssl::stream<tcp::socket>>>(
-                s, asio::ssl::stream<tcp::socket>(std::move(so), *tls))
-                ->Comeca();
-          else
-            std::make_shared<Conexao<tcp::socket>>(s, std::move(so))->Comeca();
-        }
-        if (ec != asio::error::operation_aborted) Aceita(s, a, tls);
-      });
+    if (ec != asio::error::operation_aborted) Aceita(s, a, tls);
+  });
 }
 
 void EsperaOcio(Servico* s, asio::steady_timer* t) {
@@ -402,26 +47,14 @@ bool Serve(Servico* s, std::string* erro) {
     *erro = "endere\xc3\xa7o inv\xc3\xa1lido: " + s->cfg.hostEscuta;
     return false;
   }
-  std::unique_ptr<asio::ssl::context> tls;
-  if (!s->cfg.certificado.empty()) {
-    tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
-    tls->set_options(
-        asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-        asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-        asio::ssl::context::no_tlsv1_1);
-    tls->use_certificate_chain_file(s->cfg.certificado, ec);
-    if (!ec)
-      tls->use_private_key_file(s->cfg.chave, asio::ssl::context::pem, ec);
-    if (ec) {
-      *erro = "HTTPS: " + ec.message();
-      return false;
-    }
-  }
+  std::shared_ptr<ContextoTls> tls;
+  if (!s->cfg.certificado.empty() && !PreparaTls(s->cfg, &tls, erro))
+    return false;
   tcp::acceptor aceitador(s->io);
   const tcp::endpoint ponto(endereco,
                             static_cast<unsigned short>(s->cfg.portaEscuta));
   aceitador.open(ponto.protocol(), ec);
-  if (!ec) aceitador.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) OpcoesDeEscuta(&aceitador, &ec);
   if (!ec) aceitador.bind(ponto, ec);
   if (!ec) aceitador.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
@@ -434,19 +67,18 @@ bool Serve(Servico* s, std::string* erro) {
               local.port(), tls ? " (HTTPS)" : "");
   std::fflush(stdout);
   Aceita(s, &aceitador, tls.get());
-  asio::signal_set sinais(s->io, SIGINT, SIGTERM);
   asio::steady_timer fim(s->io);
-  sinais.async_wait(
-      [s, &aceitador, &fim](const boost::system::error_code&, int) {
-        // No new clients; the queued ones are refused untouched; the commands
-        // under way end and answer before the server stops.
-        boost::system::error_code ec;
-        s->parando = true;
-        aceitador.close(ec);
-        for (auto& d : s->dispositivos) RecusaFila(d.get());
-        EsperaOcio(s, &fim);
-      });
+  AguardaParada(s->io, [s, &aceitador, &fim] {
+    // No new clients; the queued ones are refused untouched; the commands
+    // under way end and answer before the server stops.
+    boost::system::error_code ec;
+    s->parando = true;
+    aceitador.close(ec);
+    for (auto& d : s->dispositivos) RecusaFila(d.get());
+    EsperaOcio(s, &fim);
+  });
   s->io.run();
+  ServidorParou();
   return true;
 }
 

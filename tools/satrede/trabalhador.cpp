@@ -292,7 +292,7 @@ bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
 
 }  // namespace
 
-int ExecutaTrabalhador(int fd) {
+int ExecutaTrabalhador(CanalTrabalhador fd) {
   // A stop signal goes to the front end, which closes this worker's socket
   // once the command under way has ended: a sale is never cut in half.
   IgnoraSinaisDeParada();

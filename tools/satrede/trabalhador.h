@@ -11,9 +11,12 @@
 // or "proibido".
 #pragma once
 
+#include <cstdint>
+
 namespace satrede {
 
-// Serves on `fd` until it closes; the process's exit status.
-int ExecutaTrabalhador(int fd);
+// Serves on its channel (CanalTrabalhador) until it closes; the process's
+// exit status.
+int ExecutaTrabalhador(std::intptr_t canal);
 
 }  // namespace satrede

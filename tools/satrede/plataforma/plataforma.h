@@ -1,21 +1,29 @@
 // What satrede asks of the operating system, one implementation per
 // platform (plataforma/<platform>/, picked by CMake): the worker processes
-// and their channel, the state file's durable replacement, the code-page
-// conversion, the worker's port name, the stop signals.
+// and their channel, the state file's durable replacement, files by name,
+// the code-page conversion, the worker's port name, the stops.
 #pragma once
 
 #include <boost/asio/generic/stream_protocol.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace satrede {
 
+// The worker's end of its channel: a descriptor on Linux, a SOCKET (as wide
+// as a pointer) on Windows.
+using CanalTrabalhador = std::intptr_t;
+
 // A worker process: this program again with --trabalhador, its channel to
 // the front end connected. False with the reason.
 struct ProcessoTrabalhador {
-  long id = -1;
+  std::intptr_t id = -1;  // the process id, or its handle
 };
 bool IniciaTrabalhador(boost::asio::io_context& io,
                        boost::asio::generic::stream_protocol::socket* canal,
@@ -23,12 +31,29 @@ bool IniciaTrabalhador(boost::asio::io_context& io,
 // Waits for a worker whose channel closed to end.
 void EsperaTrabalhador(ProcessoTrabalhador* processo);
 
-// The worker's end of the channel, in the worker. A blocking read of what
-// is there, up to n bytes (0 at the end of the channel, -1 on an error);
-// a blocking write of exactly n bytes (false at the end or an error).
-int CanalDoTrabalhador();
-long LeCanalDisponivel(int canal, char* destino, size_t n);
-bool EscreveCanalBloqueando(int canal, const char* origem, size_t n);
+// The worker's end of the channel, in the worker (-1 when it cannot be had).
+// A blocking read of what is there, up to n bytes (0 at the end of the
+// channel, -1 on an error); a blocking write of exactly n bytes (false at
+// the end or an error).
+CanalTrabalhador CanalDoTrabalhador();
+long LeCanalDisponivel(CanalTrabalhador canal, char* destino, size_t n);
+bool EscreveCanalBloqueando(CanalTrabalhador canal, const char* origem,
+                            size_t n);
+
+// The command line's arguments, each in UTF-8 (on Windows the C runtime's
+// are in the ANSI code page, which may not hold a path's letters), and the
+// console's output taken as UTF-8.
+void ArgumentosUtf8(int* argc, char*** argv);
+
+// One line of the standard input, without its end, in UTF-8 (a console's
+// typing on Windows is converted from its wide characters).
+std::string LinhaDaEntrada();
+
+// Files named in UTF-8. A whole file's bytes: false when it cannot be read,
+// with `ausente` telling a missing file. A file opened for appending.
+bool LeArquivoInteiro(const std::string& caminho, std::string* texto,
+                      bool* ausente, std::string* erro);
+std::FILE* AbreParaAcrescentar(const std::string& caminho);
 
 // Replaces a file whole with `texto`, durably (a crash leaves the old file
 // or the new one, never a mix), readable by its owner only.
@@ -36,6 +61,8 @@ bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
                       std::string* erro);
 // Makes the state directory (its owner only) if missing.
 void PreparaDiretorioEstado(const std::string& caminho);
+// Where the state lives unless configured.
+std::string DiretorioEstadoPadrao();
 
 // Whether the code page (an iconv-style name such as WINDOWS-1252) is
 // known; `texto` from it to UTF-8, an undefined byte becoming U+FFFD.
@@ -47,9 +74,21 @@ std::string ParaUtf8(std::string_view texto, const std::string& pagina);
 bool NomeiaPortaEncontrada(const std::string& nome, std::string* erro);
 void DesfazPortaEncontrada();
 
+// The listening socket's options: the address reused at once after a stop
+// on Linux; on Windows the port held exclusively, which no other program can
+// then take over.
+void OpcoesDeEscuta(boost::asio::ip::tcp::acceptor* a,
+                    boost::system::error_code* ec);
+
 // The front end: a closed client never ends the process. The worker: a
-// stop signal is the front end's to handle.
+// stop is the front end's to handle.
 void IgnoraEscritaSemLeitor();
 void IgnoraSinaisDeParada();
+// The front end: `para` runs once, in `io`, when the server is told to stop
+// (SIGINT or SIGTERM; on Windows Ctrl-C, Ctrl-Break or the console's
+// closing). ServidorParou once the server has stopped, which a console's
+// closing waits for.
+void AguardaParada(boost::asio::io_context& io, std::function<void()> para);
+void ServidorParou();
 
 }  // namespace satrede

@@ -1,11 +1,14 @@
-// The state file written beside, synced, renamed over the old one, and the
-// rename synced with its directory.
+// Files by name; the state file written beside, synced, renamed over the
+// old one, and the rename synced with its directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "plataforma/plataforma.h"
 
@@ -47,6 +50,33 @@ bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
   SincronizaDiretorio(caminho);
   return true;
 }
+
+std::string LinhaDaEntrada() {
+  std::string linha;
+  std::getline(std::cin, linha);
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return linha;
+}
+
+bool LeArquivoInteiro(const std::string& caminho, std::string* texto,
+                      bool* ausente, std::string* erro) {
+  std::ifstream f(caminho, std::ios::binary);
+  *ausente = !f && errno == ENOENT;
+  if (!f) {
+    *erro = caminho + ": " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream s;
+  s << f.rdbuf();
+  *texto = s.str();
+  return true;
+}
+
+std::FILE* AbreParaAcrescentar(const std::string& caminho) {
+  return std::fopen(caminho.c_str(), "a");
+}
+
+std::string DiretorioEstadoPadrao() { return "/var/lib/satrede"; }
 
 void PreparaDiretorioEstado(const std::string& caminho) {
   umask(077);

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/signal_set.hpp>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "plataforma/plataforma.h"
 
@@ -59,18 +61,20 @@ void EsperaTrabalhador(ProcessoTrabalhador* processo) {
   processo->id = -1;
 }
 
-int CanalDoTrabalhador() { return 3; }
+CanalTrabalhador CanalDoTrabalhador() { return 3; }
 
-long LeCanalDisponivel(int canal, char* destino, size_t n) {
+long LeCanalDisponivel(CanalTrabalhador canal, char* destino, size_t n) {
   for (;;) {
-    const ssize_t lidos = read(canal, destino, n);
+    const ssize_t lidos = read(static_cast<int>(canal), destino, n);
     if (lidos >= 0 || errno != EINTR) return static_cast<long>(lidos);
   }
 }
 
-bool EscreveCanalBloqueando(int canal, const char* origem, size_t n) {
+bool EscreveCanalBloqueando(CanalTrabalhador canal, const char* origem,
+                            size_t n) {
   while (n > 0) {
-    const ssize_t feitos = send(canal, origem, n, MSG_NOSIGNAL);
+    const ssize_t feitos =
+        send(static_cast<int>(canal), origem, n, MSG_NOSIGNAL);
     if (feitos < 0 && errno == EINTR) continue;
     if (feitos <= 0) return false;
     origem += feitos;
@@ -84,6 +88,28 @@ void IgnoraEscritaSemLeitor() { signal(SIGPIPE, SIG_IGN); }
 void IgnoraSinaisDeParada() {
   signal(SIGTERM, SIG_IGN);
   signal(SIGINT, SIG_IGN);
+}
+
+void ArgumentosUtf8(int*, char***) {}
+
+namespace {
+// Held while the server runs: it belongs to the server's io_context.
+std::unique_ptr<boost::asio::signal_set> sinais;
+}  // namespace
+
+void AguardaParada(boost::asio::io_context& io, std::function<void()> para) {
+  sinais = std::make_unique<boost::asio::signal_set>(io, SIGINT, SIGTERM);
+  sinais->async_wait(
+      [para = std::move(para)](const boost::system::error_code& ec, int) {
+        if (!ec) para();
+      });
+}
+
+void ServidorParou() { sinais.reset(); }
+
+void OpcoesDeEscuta(boost::asio::ip::tcp::acceptor* a,
+                    boost::system::error_code* ec) {
+  a->set_option(boost::asio::socket_base::reuse_address(true), *ec);
 }
 
 }  // namespace satrede

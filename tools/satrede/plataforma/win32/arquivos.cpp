@@ -1,0 +1,176 @@
+// Files by their UTF-8 names through the wide-character API. The state file
+// is written beside, flushed to the disk, and moved over the old one with
+// the move itself written through; it and the state directory carry a DACL
+// that lets only the current user in, and inherit nothing from above.
+#include <windows.h>
+// After windows.h.
+#include <sddl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <utility>
+
+#include "plataforma/plataforma.h"
+#include "plataforma/win32/largo.h"
+
+namespace satrede {
+namespace {
+
+struct Descritor {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ~Descritor() {
+    if (sd != nullptr) LocalFree(sd);
+  }
+};
+
+// "D:P(A;;FA;;;<the user's SID>)": full access to the current user alone,
+// nothing inherited from above; for the directory, inherited by what is
+// made in it later (the configuration kept there, say). Null (the default
+// security) when it cannot be made.
+const SECURITY_ATTRIBUTES* SoDoDono(bool diretorio) {
+  struct Atributos {
+    Descritor d;
+    SECURITY_ATTRIBUTES a{sizeof a, nullptr, FALSE};
+  };
+  static Atributos arquivo, pasta;
+  static const bool feito = [] {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+      return false;
+    DWORD n = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &n);
+    std::unique_ptr<unsigned char[]> usuario(new unsigned char[n]);
+    wchar_t* sid = nullptr;
+    const bool certo =
+        GetTokenInformation(token, TokenUser, usuario.get(), n, &n) &&
+        ConvertSidToStringSidW(
+            reinterpret_cast<TOKEN_USER*>(usuario.get())->User.Sid, &sid);
+    CloseHandle(token);
+    if (!certo) return false;
+    const std::wstring dono(sid);
+    LocalFree(sid);
+    for (auto [atributos, heranca] :
+         {std::pair{&arquivo, L""}, std::pair{&pasta, L"OICI"}}) {
+      const std::wstring sddl =
+          L"D:P(A;" + std::wstring(heranca) + L";FA;;;" + dono + L")";
+      if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+              sddl.c_str(), SDDL_REVISION_1, &atributos->d.sd, nullptr))
+        return false;
+      atributos->a.lpSecurityDescriptor = atributos->d.sd;
+    }
+    return true;
+  }();
+  if (!feito) return nullptr;
+  return diretorio ? &pasta.a : &arquivo.a;
+}
+
+std::string Falha(const std::string& caminho) {
+  return caminho + ": " + MensagemDoSistema(GetLastError());
+}
+
+}  // namespace
+
+std::string LinhaDaEntrada() {
+  const HANDLE entrada = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD modo = 0;
+  std::string linha;
+  if (GetConsoleMode(entrada, &modo)) {
+    // Typed at a console: its wide characters, whatever its code page.
+    std::wstring largo;
+    wchar_t c;
+    DWORD lidos = 0;
+    while (ReadConsoleW(entrada, &c, 1, &lidos, nullptr) && lidos == 1 &&
+           c != L'\n')
+      largo += c;
+    linha = Utf8(largo);
+  } else {
+    // Piped or redirected: UTF-8 bytes, as on Linux.
+    std::getline(std::cin, linha);
+  }
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return linha;
+}
+
+bool LeArquivoInteiro(const std::string& caminho, std::string* texto,
+                      bool* ausente, std::string* erro) {
+  const HANDLE h =
+      CreateFileW(Largo(caminho).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD e = GetLastError();
+    *ausente = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
+    *erro = Falha(caminho);
+    return false;
+  }
+  *ausente = false;
+  texto->clear();
+  char bloco[64 * 1024];
+  DWORD lidos = 0;
+  bool certo = true;
+  while ((certo = ReadFile(h, bloco, sizeof bloco, &lidos, nullptr)) &&
+         lidos > 0)
+    texto->append(bloco, lidos);
+  if (!certo) *erro = Falha(caminho);
+  CloseHandle(h);
+  return certo;
+}
+
+std::FILE* AbreParaAcrescentar(const std::string& caminho) {
+  return _wfopen(Largo(caminho).c_str(), L"a");
+}
+
+bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
+                      std::string* erro) {
+  const std::wstring destino = Largo(caminho), temporario = destino + L".novo";
+  const HANDLE h =
+      CreateFileW(temporario.c_str(), GENERIC_WRITE, 0,
+                  const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(false)),
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool certo = h != INVALID_HANDLE_VALUE;
+  size_t feito = 0;
+  while (certo && feito < texto.size()) {
+    DWORD n = 0;
+    const DWORD parte =
+        static_cast<DWORD>(std::min<size_t>(texto.size() - feito, 1u << 30));
+    certo = WriteFile(h, texto.data() + feito, parte, &n, nullptr) && n > 0;
+    feito += n;
+  }
+  certo = certo && FlushFileBuffers(h);
+  DWORD e = certo ? ERROR_SUCCESS : GetLastError();
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  if (certo &&
+      !MoveFileExW(temporario.c_str(), destino.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    certo = false;
+    e = GetLastError();
+  }
+  if (!certo) {
+    *erro = caminho + ": " + MensagemDoSistema(e);
+    return false;
+  }
+  return true;
+}
+
+void PreparaDiretorioEstado(const std::string& caminho) {
+  // Its parents (the default's %PROGRAMDATA%\satqelmo) with the default
+  // security; the directory itself its owner's alone.
+  const std::wstring largo = Largo(caminho);
+  for (size_t i = largo.find_first_of(L"\\/", 3); i != std::wstring::npos;
+       i = largo.find_first_of(L"\\/", i + 1))
+    CreateDirectoryW(largo.substr(0, i).c_str(), nullptr);
+  CreateDirectoryW(largo.c_str(),
+                   const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(true)));
+}
+
+std::string DiretorioEstadoPadrao() {
+  wchar_t base[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"PROGRAMDATA", base, MAX_PATH);
+  const std::wstring raiz =
+      n > 0 && n < MAX_PATH ? std::wstring(base, n) : L"C:\\ProgramData";
+  return Utf8(raiz) + "\\satqelmo\\satrede";
+}
+
+}  // namespace satrede
