@@ -248,22 +248,26 @@ void LeCanal(Servico* s, Dispositivo* d) {
       });
 }
 
-// Writes the worker's messages one after the other: two writes at once
-// could mix their bytes.
-void Escreve(Dispositivo* d, std::string texto) {
-  d->saida.push_back(std::move(texto));
-  if (d->escrevendo || !d->canal) return;
+// Writes the worker's messages one after the other, in the order queued:
+// two writes at once could mix their bytes. The one at the front is being
+// written.
+void EscreveFrente(Dispositivo* d) {
   d->escrevendo = true;
   asio::async_write(*d->canal, asio::buffer(d->saida.front()),
                     [d](const boost::system::error_code& ec, size_t) {
+                      // An error is seen on reading, which sets the worker
+                      // apart and empties the queue (maybe before this
+                      // handler runs).
+                      if (ec || d->saida.empty()) return;
                       d->escrevendo = false;
-                      if (ec || d->saida.empty()) return;  // seen on reading
                       d->saida.pop_front();
-                      if (d->saida.empty()) return;
-                      std::string proximo = std::move(d->saida.front());
-                      d->saida.pop_front();
-                      Escreve(d, std::move(proximo));
+                      if (!d->saida.empty() && d->canal) EscreveFrente(d);
                     });
+}
+
+void Escreve(Dispositivo* d, std::string texto) {
+  d->saida.push_back(std::move(texto));
+  if (!d->escrevendo && d->canal) EscreveFrente(d);
 }
 
 Relogio::time_point Prazo(const Servico& s, const Pedido& p) {
