@@ -155,9 +155,6 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
   PortaSimulada* p = satsim::PortaDoHandle(porta);
   if (p == nullptr || destino == nullptr || n == 0) return 0;
   const RegraLeitura regra = RegraDaLeitura(p->tempos, n);
-  const bool bastaUm = regra.bastaUm;
-  const bool usaIntervalo = regra.usaIntervalo;
-  const std::uint32_t intervalo = regra.intervaloMs;
   const std::int64_t inicio = PlataformaRelogioMs();
   const std::int64_t prazoTotal =
       regra.soDisponivel ? inicio : Prazo(inicio, regra.totalMs);
@@ -173,7 +170,7 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
     const std::int64_t agora = PlataformaRelogioMs();
     e.Chega(agora);
     lidos += e.Retira(bytes + lidos, n - lidos, &ultimo);
-    if (lidos == n || (bastaUm && lidos > 0)) break;
+    if (lidos == n || (regra.bastaUm && lidos > 0)) break;
     // A line that went down: what had arrived, then nothing; an empty read
     // waits out its time as on a silent line.
     if (e.Desligado(agora) && e.Recebidos() == 0) {
@@ -181,8 +178,8 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
       break;
     }
     std::int64_t prazo = prazoTotal;
-    if (usaIntervalo && lidos > 0)
-      prazo = std::min(prazo, ultimo + std::int64_t{intervalo});
+    if (regra.usaIntervalo && lidos > 0)
+      prazo = std::min(prazo, ultimo + std::int64_t{regra.intervaloMs});
     if (agora >= prazo) break;
     // Wake at the next byte's arrival or at the deadline; a read without
     // any deadline looks again every 100 ms.

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // After a failure with nothing read, waits out the read's total time as a
 // silent line would, so that a caller polling an unplugged port keeps its
 // pace instead of spinning.
@@ -34,9 +33,6 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
   if (fd < 0 || destino == nullptr || n == 0) return 0;
   const RegistroPorta registro = RegistroDaPorta(fd);
   const RegraLeitura regra = RegraDaLeitura(registro.tempos, n);
-  const bool bastaUm = regra.bastaUm;
-  const bool usaIntervalo = regra.usaIntervalo;
-  const std::uint32_t intervalo = regra.intervaloMs;
 
   const std::int64_t inicio = AgoraMonotonico();
   const std::int64_t prazoTotal =
@@ -54,7 +50,7 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
     if (k > 0) {
       lidos += static_cast<std::uint32_t>(k);
       ultimo = AgoraMonotonico();
-      if (bastaUm) break;
+      if (regra.bastaUm) break;
       continue;
     }
     if (k < 0 && errno == EINTR) continue;
@@ -65,8 +61,9 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
       break;
     }
     std::int64_t prazo = prazoTotal;
-    if (usaIntervalo && lidos > 0)
-      prazo = std::min(prazo, ultimo + std::int64_t{intervalo} * kNsPorMs);
+    if (regra.usaIntervalo && lidos > 0)
+      prazo =
+          std::min(prazo, ultimo + std::int64_t{regra.intervaloMs} * kNsPorMs);
     const std::int64_t agora = AgoraMonotonico();
     if (agora >= prazo) break;
     const timespec espera = EsperaAte(prazo, agora);
