@@ -102,6 +102,10 @@ TEST(Estado, SessoesSeguemESeGuardam) {
   EXPECT_EQ(SessaoAdiante(0, 100), 100);
   EXPECT_EQ(SessaoAdiante(500, 100), 600);
   EXPECT_EQ(SessaoAdiante(999950, 100), 51);
+  EXPECT_EQ(SessoesAte(500, 500), 0);
+  EXPECT_EQ(SessoesAte(0, 1000), 1000);  // a fresh counter draws 1 first
+  EXPECT_EQ(SessoesAte(999999, 51), 51);
+  EXPECT_EQ(SessoesAte(999950, 51), 100);
   char modelo[] = "/tmp/satrede-estado.XXXXXX";
   ASSERT_NE(mkdtemp(modelo), nullptr);
   const std::string arquivo = std::string(modelo) + "/d.json";

@@ -68,7 +68,7 @@ std::string SerializaMensagem(const Mensagem& m) {
   return saida + corpo;
 }
 
-std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo) {
+std::optional<Mensagem> LeCorpoMensagem(std::string_view corpo) {
   size_t pos = 0;
   auto numero = [&](uint32_t* n) {
     if (corpo.size() - pos < 4) return false;
@@ -101,9 +101,10 @@ std::optional<Mensagem> RecebeMensagem(CanalTrabalhador fd) {
   const uint32_t n =
       LeComprimento(reinterpret_cast<const unsigned char*>(&r.bytes[r.inicio]));
   if (n > kMaiorMensagem || !Garante(fd, 4 + size_t{n})) return std::nullopt;
-  const std::string corpo = r.bytes.substr(r.inicio + 4, n);
+  const auto m =
+      LeCorpoMensagem(std::string_view(r.bytes).substr(r.inicio + 4, n));
   r.inicio += 4 + size_t{n};
-  return LeCorpoMensagem(corpo);
+  return m;
 }
 
 bool EnviaMensagem(CanalTrabalhador fd, const Mensagem& m) {

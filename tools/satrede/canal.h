@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace satrede {
 
@@ -17,7 +18,7 @@ inline constexpr uint32_t kMaiorMensagem = 64u << 20;
 
 std::string SerializaMensagem(const Mensagem& m);  // with its length prefix
 // Reads the body that follows a length prefix. None when malformed.
-std::optional<Mensagem> LeCorpoMensagem(const std::string& corpo);
+std::optional<Mensagem> LeCorpoMensagem(std::string_view corpo);
 uint32_t LeComprimento(const unsigned char prefixo[4]);
 
 // Blocking, for the worker on its channel (CanalTrabalhador): the whole

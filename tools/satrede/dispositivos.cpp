@@ -214,7 +214,7 @@ bool Entrega(Servico* s, Dispositivo* d) {
       inteira = 4 + size_t{n};
       break;
     }
-    auto m = LeCorpoMensagem(d->entrada.substr(pos + 4, n));
+    auto m = LeCorpoMensagem(std::string_view(d->entrada).substr(pos + 4, n));
     pos += 4 + size_t{n};
     if (!m) {
       ParteTrabalhador(s, d);
@@ -223,7 +223,8 @@ bool Entrega(Servico* s, Dispositivo* d) {
     Recebeu(s, d, std::move(*m));
     if (!d->canal) return false;
   }
-  d->entrada.erase(0, pos);
+  // Only what is left of the bytes read moves to the front.
+  std::memmove(d->entrada.data(), d->entrada.data() + pos, d->usados - pos);
   d->usados -= pos;
   // A long message: room for all of it, so that it comes in few reads.
   if (d->entrada.size() < inteira) d->entrada.resize(inteira);

@@ -40,6 +40,10 @@ int SessaoAdiante(int ultima, int n) {
   return (ultima - 1 + n) % 999999 + 1;
 }
 
+int SessoesAte(int ultima, int marca) {
+  return (marca - ultima + 999999) % 999999;
+}
+
 int DonoSessao(const EstadoTrabalhador& e, int sessao) {
   for (auto it = e.donos.rbegin(); it != e.donos.rend(); ++it)
     if (it->first == sessao) return it->second;

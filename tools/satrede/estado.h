@@ -43,6 +43,9 @@ bool GravaEstado(const std::string& caminho, const EstadoTrabalhador& e,
 int SessaoSeguinte(int ultima);
 // `n` sessions after `ultima`, round the same cycle.
 int SessaoAdiante(int ultima, int n);
+// How many sessions can be drawn after `ultima` up to `marca`, round the
+// same cycle (0 when `ultima` is the mark).
+int SessoesAte(int ultima, int marca);
 // Sessions reserved at a time: one write of the state covers them.
 inline constexpr int kBlocoSessoes = 1000;
 

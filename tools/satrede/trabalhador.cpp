@@ -49,7 +49,7 @@ bool Espera(unsigned long long pedido) {
 bool Grava() { return Espera(t.gravador->Pede(t.estado)); }
 
 // Sessions left to draw under the mark on disk.
-int Restantes() { return (t.marcaGravada - t.emUso + 999999) % 999999; }
+int Restantes() { return SessoesAte(t.emUso, t.marcaGravada); }
 
 // Draws the next session, under a mark written down before it is used; -1
 // when the mark cannot be written, and then nothing may be sent (a restart
