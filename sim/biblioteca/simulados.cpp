@@ -36,28 +36,61 @@ std::mutex& Mutex() {
   return m;
 }
 
-// The device's state file: held by this process alone, replaced by the
-// factory state when asked. Fills *aviso with what the log is to say.
-void PreparaEstado(ConfiguracaoDispositivo& d, bool fabrica,
-                   const std::string& diretorio, std::intptr_t* trava,
-                   std::string* aviso) {
-  if (d.arquivoEstado.empty()) {
-    if (diretorio.empty()) return;
-    d.arquivoEstado =
-        CaminhoEm(diretorio, "simulador-" + d.numeroSerie + ".estado");
-  }
+const std::string kSemArquivo =
+    "; estado s\xf3 das op\xe7\xf5"
+    "es, sem arquivo";
+
+// The device of `e` in `p`: its state file, when it has one, held by this
+// process alone, replaced by the factory state when asked, and read. While
+// another process holds the file, p.emUso, and the device is the options'
+// stand-in; the configuration, file included, stays in p.equipamento for
+// the next try.
+void MontaDispositivo(PortaSimulada& p, ConfiguracaoEquipamento e,
+                      const std::string& semArquivo) {
+  const ConfiguracaoDispositivo& d = e.dispositivo;
+  p.emUso = false;
+  p.aviso = "SIMULADOR satqelmo: " + e.nomePorta +
+            " \xe9 um SAT simulado (s\xe9rie " + d.numeroSerie +
+            "), n\xe3o um equipamento";
+  ConfiguracaoDispositivo usada = d;
   std::string erro;
-  *trava = TravaArquivo(d.arquivoEstado, &erro);
-  if (*trava == -1) {
-    *aviso +=
-        "; estado s\xf3 das op\xe7\xf5"
-        "es, sem arquivo: " +
-        EmLatin1(erro);
-    d.arquivoEstado.clear();
-    return;
+  if (d.arquivoEstado.empty()) {
+    p.aviso += kSemArquivo + semArquivo;
+  } else {
+    p.trava = TravaArquivo(d.arquivoEstado, &p.dono, &erro);
+    if (p.trava == -1 && p.dono != -1) {
+      p.emUso = true;
+      usada.arquivoEstado.clear();
+      auto substituto = std::make_unique<Dispositivo>(usada);
+      p.equipamento =
+          std::make_unique<Equipamento>(std::move(e), std::move(substituto));
+      return;
+    }
+    if (p.trava == -1) {
+      p.aviso += kSemArquivo + ": " + EmLatin1(erro);
+      usada.arquivoEstado.clear();
+    } else {
+      if (p.fabrica) std::remove(d.arquivoEstado.c_str());
+      p.aviso += "; estado em " + d.arquivoEstado;
+    }
   }
-  if (fabrica) std::remove(d.arquivoEstado.c_str());
-  *aviso += "; estado em " + d.arquivoEstado;
+  auto dispositivo = std::make_unique<Dispositivo>(usada);
+  if (!dispositivo->AbreEstado(&erro)) {
+    // A file that cannot be read, or of another device: the device starts
+    // from the options alone and leaves that file as it is.
+    p.aviso += " (ileg\xedvel: " + EmLatin1(erro) +
+               "; estado s\xf3 das op\xe7\xf5"
+               "es)";
+    usada.arquivoEstado.clear();
+    dispositivo = std::make_unique<Dispositivo>(usada);
+  }
+  if (!p.origem.empty())
+    p.aviso +=
+        "; op\xe7\xf5"
+        "es de " +
+        p.origem;
+  p.equipamento =
+      std::make_unique<Equipamento>(std::move(e), std::move(dispositivo));
 }
 
 void Faz(Conjunto& c) {
@@ -72,14 +105,20 @@ void Faz(Conjunto& c) {
         origem + " recusadas: " + EmLatin1(erro);
     return;
   }
-  std::string erroDiretorio;
+  // Where the devices without a file of their own keep their state, or why
+  // they have none.
+  std::string semArquivo = " (--sem-estado-arquivo)";
   std::string diretorio;
   const bool algumSemArquivo = [&] {
     for (const auto& d : opcoes.satsim.dispositivos)
       if (d.configuracao.dispositivo.arquivoEstado.empty()) return true;
     return false;
   }();
-  if (algumSemArquivo) diretorio = DiretorioEstadoPadrao(&erroDiretorio);
+  if (algumSemArquivo && !opcoes.semArquivo) {
+    std::string erroDiretorio;
+    diretorio = DiretorioEstadoPadrao(&erroDiretorio);
+    semArquivo = ": " + EmLatin1(erroDiretorio);
+  }
 
   const bool verboso = opcoes.satsim.verboso;
   for (std::size_t i = 0; i < opcoes.satsim.dispositivos.size(); ++i) {
@@ -87,6 +126,9 @@ void Faz(Conjunto& c) {
     ConfiguracaoEquipamento e;
     e.dispositivo = std::move(o.configuracao.dispositivo);
     e.dispositivo.identificacao = kIdentificacao;
+    if (e.dispositivo.arquivoEstado.empty() && !diretorio.empty())
+      e.dispositivo.arquivoEstado = CaminhoEm(
+          diretorio, "simulador-" + e.dispositivo.numeroSerie + ".estado");
     e.falha = o.configuracao.falha;
     e.nomePorta = "COM" + std::to_string(opcoes.portas[i]);
     e.arquivoQuadros = o.arquivoQuadros;
@@ -96,32 +138,9 @@ void Faz(Conjunto& c) {
         PlataformaRastro((prefixo + linha + "\n").c_str());
     };
     PortaSimulada p;
-    p.aviso = "SIMULADOR satqelmo: " + e.nomePorta +
-              " \xe9 um SAT simulado (s\xe9rie " + e.dispositivo.numeroSerie +
-              "), n\xe3o um equipamento";
-    if (e.dispositivo.arquivoEstado.empty() && diretorio.empty())
-      p.aviso +=
-          "; estado s\xf3 das op\xe7\xf5"
-          "es, sem arquivo: " +
-          EmLatin1(erroDiretorio);
-    PreparaEstado(e.dispositivo, opcoes.fabrica, diretorio, &p.trava, &p.aviso);
-    auto dispositivo = std::make_unique<Dispositivo>(e.dispositivo);
-    if (!dispositivo->AbreEstado(&erro)) {
-      // A file that cannot be read, or of another device: the device starts
-      // from the options alone and leaves that file as it is.
-      p.aviso += " (ileg\xedvel: " + EmLatin1(erro) +
-                 "; estado s\xf3 das op\xe7\xf5"
-                 "es)";
-      e.dispositivo.arquivoEstado.clear();
-      dispositivo = std::make_unique<Dispositivo>(e.dispositivo);
-    }
-    if (!origem.empty())
-      p.aviso +=
-          "; op\xe7\xf5"
-          "es de " +
-          origem;
-    p.equipamento =
-        std::make_unique<Equipamento>(std::move(e), std::move(dispositivo));
+    p.fabrica = opcoes.fabrica;
+    p.origem = origem;
+    MontaDispositivo(p, std::move(e), semArquivo);
     c.portas.push_back(std::move(p));
   }
 }
@@ -158,6 +177,17 @@ PortaSimulada* PortaDoHandle(PortaSerial porta) {
 PortaSerial HandleDaPorta(const PortaSimulada& porta) {
   const std::vector<PortaSimulada>& portas = Simulados();
   return kPrimeiroHandle + (&porta - portas.data());
+}
+
+bool TomaDispositivo(PortaSimulada& p, std::string* motivo) {
+  if (!p.emUso) return true;
+  MontaDispositivo(p, p.equipamento->Configuracao(), {});
+  if (!p.emUso) return true;
+  const ConfiguracaoEquipamento& e = p.equipamento->Configuracao();
+  *motivo = "SIMULADOR satqelmo: " + e.nomePorta + " in use by process " +
+            (p.dono > 0 ? std::to_string(p.dono) : std::string("?")) +
+            ", state file " + e.dispositivo.arquivoEstado;
+  return false;
 }
 
 std::string EmLatin1(const std::string& texto) {

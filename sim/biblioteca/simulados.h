@@ -20,7 +20,20 @@ struct PortaSimulada {
   // simulator, and where its state lives (or why it has none).
   std::string aviso;
   std::intptr_t trava = -1;
+  // While another process holds the device's state file, the port does not
+  // open, as a SAT held by another program does not: the device it has is
+  // the options' stand-in, made again from the file once the file is free
+  // (tried at each opening).
+  bool emUso = false;
+  std::int64_t dono = -1;  // the process that holds it, 0 when unknown
+  bool fabrica = false;
+  std::string origem;  // where the options came from
 };
+
+// Takes the port's device when it is in use by another process and that
+// process has let it go since. False while it still holds it, with the
+// line that the log and the trace are to say in *motivo.
+bool TomaDispositivo(PortaSimulada& p, std::string* motivo);
 
 // Held around every use of the devices.
 std::unique_lock<std::mutex> TravaSimulados();
