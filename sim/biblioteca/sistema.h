@@ -20,7 +20,8 @@ std::string CaminhoEm(const std::string& diretorio, const std::string& nome);
 // it: no other process gets it until LiberaTrava, or until this process
 // ends, however it ends. -1 when it cannot be had, with the reason in
 // *erro; *dono is then the id of the process that holds it (0 when it
-// cannot be read), or -1 when none does (the file cannot be made).
+// cannot be read), or -1 when no other process does (the file cannot be
+// made, or another copy of the library in this process holds it).
 std::intptr_t TravaArquivo(const std::string& caminho, std::int64_t* dono,
                            std::string* erro);
 void LiberaTrava(std::intptr_t trava);

@@ -67,7 +67,11 @@ std::intptr_t TravaArquivo(const std::string& caminho, std::int64_t* dono,
       char texto[24] = {};
       const ssize_t n = pread(fd, texto, sizeof texto - 1, 0);
       *dono = n > 0 ? std::strtoll(texto, nullptr, 10) : 0;
-      *erro = trava + " est\xe1 com outro processo";
+      const bool esteProcesso = *dono == getpid();
+      if (esteProcesso) *dono = -1;
+      *erro =
+          trava + (esteProcesso ? " est\xe1 com outra c\xf3pia da biblioteca"
+                                : " est\xe1 com outro processo");
     } else {
       *erro = trava + ": " + std::strerror(errno);
     }

@@ -66,7 +66,11 @@ std::intptr_t TravaArquivo(const std::string& caminho, std::int64_t* dono,
       *dono = ReadFile(h, texto, sizeof texto - 1, &n, nullptr) && n > 0
                   ? std::strtoll(texto, nullptr, 10)
                   : 0;
-      *erro = trava + " est\xe1 com outro processo";
+      const bool esteProcesso = *dono == GetCurrentProcessId();
+      if (esteProcesso) *dono = -1;
+      *erro =
+          trava + (esteProcesso ? " est\xe1 com outra c\xf3pia da biblioteca"
+                                : " est\xe1 com outro processo");
     } else {
       *erro = trava + ": erro " + std::to_string(e);
     }
