@@ -89,6 +89,7 @@ bool PlataformaFechaPorta(PortaSerial porta) {
   PortaSimulada* p = satsim::PortaDoHandle(porta);
   if (p == nullptr) return false;
   p->aberta = false;
+  satsim::SoltaDispositivo(*p);
   return true;
 }
 

@@ -40,57 +40,21 @@ const std::string kSemArquivo =
     "; estado s\xf3 das op\xe7\xf5"
     "es, sem arquivo";
 
-// The device of `e` in `p`: its state file, when it has one, held by this
-// process alone, replaced by the factory state when asked, and read. While
-// another process holds the file, p.emUso, and the device is the options'
-// stand-in; the configuration, file included, stays in p.equipamento for
-// the next try.
-void MontaDispositivo(PortaSimulada& p, ConfiguracaoEquipamento e,
-                      const std::string& semArquivo) {
-  const ConfiguracaoDispositivo& d = e.dispositivo;
-  p.emUso = false;
-  p.aviso = "SIMULADOR satqelmo: " + e.nomePorta +
-            " \xe9 um SAT simulado (s\xe9rie " + d.numeroSerie +
-            "), n\xe3o um equipamento";
-  ConfiguracaoDispositivo usada = d;
-  std::string erro;
-  if (d.arquivoEstado.empty()) {
-    p.aviso += kSemArquivo + semArquivo;
-  } else {
-    p.trava = TravaArquivo(d.arquivoEstado, &p.dono, &erro);
-    if (p.trava == -1 && p.dono != -1) {
-      p.emUso = true;
-      usada.arquivoEstado.clear();
-      auto substituto = std::make_unique<Dispositivo>(usada);
-      p.equipamento =
-          std::make_unique<Equipamento>(std::move(e), std::move(substituto));
-      return;
-    }
-    if (p.trava == -1) {
-      p.aviso += kSemArquivo + ": " + EmLatin1(erro);
-      usada.arquivoEstado.clear();
-    } else {
-      if (p.fabrica) std::remove(d.arquivoEstado.c_str());
-      p.aviso += "; estado em " + d.arquivoEstado;
-    }
-  }
-  auto dispositivo = std::make_unique<Dispositivo>(usada);
-  if (!dispositivo->AbreEstado(&erro)) {
-    // A file that cannot be read, or of another device: the device starts
-    // from the options alone and leaves that file as it is.
-    p.aviso += " (ileg\xedvel: " + EmLatin1(erro) +
-               "; estado s\xf3 das op\xe7\xf5"
-               "es)";
-    usada.arquivoEstado.clear();
-    dispositivo = std::make_unique<Dispositivo>(usada);
-  }
+// The device from the options alone, for good, with why in the log's line.
+void SemArquivo(PortaSimulada& p, const std::string& porque) {
+  ConfiguracaoDispositivo d = p.equipamento->Configuracao().dispositivo;
+  d.arquivoEstado.clear();
+  p.equipamento->TrocaModelo(std::make_unique<Dispositivo>(d));
+  p.semArquivo = true;
+  p.aviso = p.base + porque;
+}
+
+void Origem(PortaSimulada& p) {
   if (!p.origem.empty())
     p.aviso +=
         "; op\xe7\xf5"
         "es de " +
         p.origem;
-  p.equipamento =
-      std::make_unique<Equipamento>(std::move(e), std::move(dispositivo));
 }
 
 void Faz(Conjunto& c) {
@@ -107,7 +71,7 @@ void Faz(Conjunto& c) {
   }
   // Where the devices without a file of their own keep their state, or why
   // they have none.
-  std::string semArquivo = " (--sem-estado-arquivo)";
+  std::string semMotivo = " (--sem-estado-arquivo)";
   std::string diretorio;
   const bool algumSemArquivo = [&] {
     for (const auto& d : opcoes.satsim.dispositivos)
@@ -117,7 +81,7 @@ void Faz(Conjunto& c) {
   if (algumSemArquivo && !opcoes.semArquivo) {
     std::string erroDiretorio;
     diretorio = DiretorioEstadoPadrao(&erroDiretorio);
-    semArquivo = ": " + EmLatin1(erroDiretorio);
+    semMotivo = ": " + EmLatin1(erroDiretorio);
   }
 
   const bool verboso = opcoes.satsim.verboso;
@@ -140,7 +104,18 @@ void Faz(Conjunto& c) {
     PortaSimulada p;
     p.fabrica = opcoes.fabrica;
     p.origem = origem;
-    MontaDispositivo(p, std::move(e), semArquivo);
+    p.base = "SIMULADOR satqelmo: " + e.nomePorta +
+             " \xe9 um SAT simulado (s\xe9rie " + e.dispositivo.numeroSerie +
+             "), n\xe3o um equipamento";
+    const bool semArquivo = e.dispositivo.arquivoEstado.empty();
+    auto dispositivo = std::make_unique<Dispositivo>(e.dispositivo);
+    p.equipamento =
+        std::make_unique<Equipamento>(std::move(e), std::move(dispositivo));
+    if (semArquivo) {
+      p.semArquivo = true;
+      p.aviso = p.base + kSemArquivo + semMotivo;
+      Origem(p);
+    }
     c.portas.push_back(std::move(p));
   }
 }
@@ -180,14 +155,52 @@ PortaSerial HandleDaPorta(const PortaSimulada& porta) {
 }
 
 bool TomaDispositivo(PortaSimulada& p, std::string* motivo) {
-  if (!p.emUso) return true;
-  MontaDispositivo(p, p.equipamento->Configuracao(), {});
-  if (!p.emUso) return true;
-  const ConfiguracaoEquipamento& e = p.equipamento->Configuracao();
-  *motivo = "SIMULADOR satqelmo: " + e.nomePorta + " in use by process " +
-            (p.dono > 0 ? std::to_string(p.dono) : std::string("?")) +
-            ", state file " + e.dispositivo.arquivoEstado;
-  return false;
+  if (p.semArquivo || p.trava != -1) return true;
+  const std::string arquivo =
+      p.equipamento->Configuracao().dispositivo.arquivoEstado;
+  std::string erro;
+  std::int64_t dono = -1;
+  p.trava = TravaArquivo(arquivo, &dono, &erro);
+  if (p.trava == -1 && dono != -1) {
+    *motivo = "SIMULADOR satqelmo: " + p.equipamento->Configuracao().nomePorta +
+              " in use by process " +
+              (dono > 0 ? std::to_string(dono) : std::string("?")) +
+              ", state file " + arquivo;
+    return false;
+  }
+  if (p.trava == -1) {
+    // No lock to be had (nor anyone else's): the device goes on from what it
+    // has, without the file.
+    SemArquivo(p, kSemArquivo + ": " + EmLatin1(erro));
+    Origem(p);
+    return true;
+  }
+  if (p.estadoLido) {
+    // Read again: another process may have had the device meanwhile.
+    if (!p.equipamento->Modelo().RecarregaEstado(&erro))
+      PlataformaRastro(
+          ("SIMULADOR satqelmo: " + arquivo + ": " + erro + "\n").c_str());
+    return true;
+  }
+  p.estadoLido = true;
+  if (p.fabrica) std::remove(arquivo.c_str());
+  p.aviso = p.base + "; estado em " + arquivo;
+  if (!p.equipamento->Modelo().AbreEstado(&erro)) {
+    // A file that cannot be read, or of another device: the device starts
+    // from the options alone and leaves that file as it is.
+    SoltaDispositivo(p);
+    SemArquivo(p, "; estado em " + arquivo +
+                      " (ileg\xedvel: " + EmLatin1(erro) +
+                      "; estado s\xf3 das op\xe7\xf5"
+                      "es)");
+  }
+  Origem(p);
+  return true;
+}
+
+void SoltaDispositivo(PortaSimulada& p) {
+  LiberaTrava(p.trava);
+  p.trava = -1;
 }
 
 std::string EmLatin1(const std::string& texto) {

@@ -20,20 +20,23 @@ struct PortaSimulada {
   // simulator, and where its state lives (or why it has none).
   std::string aviso;
   std::intptr_t trava = -1;
-  // While another process holds the device's state file, the port does not
-  // open, as a SAT held by another program does not: the device it has is
-  // the options' stand-in, made again from the file once the file is free
-  // (tried at each opening).
-  bool emUso = false;
-  std::int64_t dono = -1;  // the process that holds it, 0 when unknown
+  // The device's state file is held while its port is open, as a SAT's port
+  // is held by the program that opened it: another process meanwhile finds
+  // the port in use. Read at the first opening (after the factory reset
+  // --fabrica asks for), read again at each later one.
   bool fabrica = false;
-  std::string origem;  // where the options came from
+  bool estadoLido = false;
+  bool semArquivo = false;  // from the options alone, for good
+  std::string origem;       // where the options came from
+  std::string base;         // the log's line before where the state lives
 };
 
-// Takes the port's device when it is in use by another process and that
-// process has let it go since. False while it still holds it, with the
-// line that the log and the trace are to say in *motivo.
+// At the opening of the port: takes its state file and reads it. False
+// while another process holds it, with the line that the log and the trace
+// are to say in *motivo.
 bool TomaDispositivo(PortaSimulada& p, std::string* motivo);
+// At the closing of the port: lets the state file go.
+void SoltaDispositivo(PortaSimulada& p);
 
 // Held around every use of the devices.
 std::unique_lock<std::mutex> TravaSimulados();

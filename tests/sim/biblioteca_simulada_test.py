@@ -146,6 +146,29 @@ class Estado(unittest.TestCase):
         self.assertEqual(roda("print(campo(status(3), 1))", self.opcoes,
                               self.d).strip(), "10000")
 
+    def test_porta_fechada_deixa_o_estado_a_outro_processo(self):
+        # The state is held while the port is open: after CloseSerial, a
+        # second process has the same device, and the first, opening the port
+        # again, finds the session the second made.
+        dono = roda("""
+            print(campo(ativa(1), 1), flush=True); lib.CloseSerial()
+            print("fechou", flush=True); sys.stdin.readline()
+            lib.ConsultarNumeroSessao.restype = ctypes.c_void_p
+            lib.ConsultarNumeroSessao.argtypes = [ctypes.c_int32,
+                                                  ctypes.c_char_p, ctypes.c_int32]
+            r = texto(lib.ConsultarNumeroSessao(5, b"12345678", 77))
+            print(campo(r, 0), campo(r, 1), flush=True)""", self.opcoes,
+                    self.d, espera=True)
+        try:
+            self.assertEqual(self.le(dono, 2), ["04000", "fechou"])
+            self.assertEqual(roda("print(campo(status(77), 1))", self.opcoes,
+                                  self.d).strip(), "10000")
+            dono.stdin.write("\n")
+            dono.stdin.flush()
+            self.assertEqual(self.linhas(dono), ["000077 10000"])
+        finally:
+            termina(dono)
+
     def test_sem_estado_arquivo_cada_processo_tem_o_seu(self):
         opcoes = {"SATQELMO_SIM": "--estado nao-ativado --sem-estado-arquivo",
                   "XDG_STATE_HOME": self.d}
