@@ -23,15 +23,21 @@ void Resolvidas(Servico* s, Dispositivo* d, const Conclusao& c) {
   const Mensagem* r = c.resposta;
   const bool respondeu = r != nullptr && r->count("pendentes");
   bool falta = !respondeu || CampoInteiro(*r, "pendentes", 1) > 0;
+  if (respondeu)
+    for (const auto& [nome, valor] : *r) {
+      const bool feita = nome.rfind("resolvida_", 0) == 0;
+      if (feita || nome.rfind("naofeita_", 0) == 0)
+        std::fprintf(stderr,
+                     "satrede: sess\xc3\xa3o %s: resolvida pelo SAT (%s)\n",
+                     nome.substr(nome.find('_') + 1).c_str(),
+                     feita ? "feita" : "n\xc3\xa3o recebida");
+    }
   auto esperando = d->aResolver;
   for (auto& p : esperando) {
     if (!respondeu) break;
     auto feita = r->find("resolvida_" + p->sessao);
     if (feita != r->end()) {
       Remove(&d->aResolver, p.get());
-      std::fprintf(stderr,
-                   "satrede: caixa %d, sess\xc3\xa3o %s: resolvida pelo SAT\n",
-                   p->caixa, p->sessao.c_str());
       const Mensagem m{{"retorno", feita->second},
                        {"sessao", p->sessao},
                        {"transporte", "0"}};
@@ -40,10 +46,6 @@ void Resolvidas(Servico* s, Dispositivo* d, const Conclusao& c) {
       Conclui(p.get(), fim);
     } else if (r->count("naofeita_" + p->sessao)) {
       Remove(&d->aResolver, p.get());
-      std::fprintf(stderr,
-                   "satrede: caixa %d, sess\xc3\xa3o %s: o SAT n\xc3\xa3o a "
-                   "recebeu\n",
-                   p->caixa, p->sessao.c_str());
       Conclui(p.get(), Conclusao{});
     } else {
       falta = true;
