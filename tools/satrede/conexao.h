@@ -17,6 +17,7 @@
 #include "acesso_saude.h"
 #include "credenciais.h"
 #include "dispositivos.h"
+#include "enquadramento.h"
 #include "formulario.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
@@ -113,7 +114,13 @@ template <class Fluxo>
 class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
  public:
   Conexao(Servico* s, Fluxo fluxo)
-      : s_(s), fluxo_(std::move(fluxo)), relogio_(s->io) {}
+      : s_(s), fluxo_(std::move(fluxo)), relogio_(s->io) {
+    ++s_->conexoes;
+  }
+  ~Conexao() {
+    --s_->conexoes;
+    if (s_->vagaLiberada) s_->vagaLiberada();
+  }
 
   void Comeca() {
     if constexpr (Aperto<Fluxo>::kNenhum) {
@@ -152,6 +159,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     http::async_read_header(
         fluxo_, buffer_, *parser_,
         [eu](const boost::system::error_code& ec, size_t) {
+          if (!ec && !eu->EnquadramentoCerto()) return;
           if (ec || eu->parser_->is_done()) return eu->Lido(ec);
           // A client that waits for leave to send its body (as .NET's and
           // curl's do for large bodies) gets it, once its header passed.
@@ -168,6 +176,28 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
           }
           eu->LeCorpo();
         });
+  }
+
+  // Refuses (and closes after) a request whose body's end cannot be
+  // trusted; true when its framing is sound.
+  bool EnquadramentoCerto() {
+    const auto& h = parser_->get();
+    std::vector<std::string_view> codificacoes;
+    for (auto [it, fim] = h.equal_range(http::field::transfer_encoding);
+         it != fim; ++it)
+      codificacoes.emplace_back(it->value().data(), it->value().size());
+    const auto e = ConfereEnquadramento(
+        h.version(), codificacoes, h.count(http::field::content_length) > 0);
+    if (e == Enquadramento::certo) return true;
+    relogio_.cancel();
+    versao_ = h.version();
+    Envia(e == Enquadramento::naoImplementado
+              ? Erro(http::status::not_implemented,
+                     "Transfer-Encoding n\xc3\xa3o suportado: s\xc3\xb3 "
+                     "chunked")
+              : Erro(http::status::bad_request, "Transfer-Encoding malformado"),
+          true);
+    return false;
   }
 
   void LeCorpo() {

@@ -103,6 +103,7 @@ bool LeArquivo(const std::string& caminho, Configuracao* c, std::string* erro) {
     c->esperaExtraMs = j.value("espera_fila_ms", c->esperaExtraMs);
     c->retryAfterS = j.value("retry_after_s", c->retryAfterS);
     c->intervaloStatusMs = j.value("intervalo_status_ms", c->intervaloStatusMs);
+    c->conexoesMax = j.value("conexoes_max", c->conexoesMax);
     c->adminAberto = j.value("admin_aberto", c->adminAberto);
     c->saudeAberta = j.value("saude_aberta", c->saudeAberta);
     c->registro = j.value("registro", c->registro);
@@ -172,6 +173,10 @@ bool Confere(Configuracao* c, std::string* erro) {
   if (!c->saudeSenhaHash.empty() && !c->adminSenhaHash.empty() &&
       c->saudeUsuario == c->adminUsuario) {
     *erro = "saude e admin com o mesmo usu\xc3\xa1rio: escolha outro";
+    return false;
+  }
+  if (c->conexoesMax < 1) {
+    *erro = "conexoes_max: pelo menos 1";
     return false;
   }
   if (c->certificado.empty() != c->chave.empty()) {

@@ -30,6 +30,7 @@ struct Configuracao {
   int esperaExtraMs = 30000;
   int retryAfterS = 5;
   int intervaloStatusMs = 300000;
+  size_t conexoesMax = 256;  // clients' connections open at once
   std::string adminUsuario, adminSenhaHash, adminTokenHash;
   bool adminAberto = false;
   // The read-only status credential (health, metrics, the status page), and

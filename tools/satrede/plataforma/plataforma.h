@@ -80,6 +80,10 @@ void DesfazPortaEncontrada();
 void OpcoesDeEscuta(boost::asio::ip::tcp::acceptor* a,
                     boost::system::error_code* ec);
 
+// The soft limit of open descriptors raised to the hard one, for the
+// clients' connections (POSIX; Windows has no such limit on sockets).
+void AumentaLimiteDescritores();
+
 // The front end: a closed client never ends the process. The worker: a
 // stop is the front end's to handle.
 void IgnoraEscritaSemLeitor();
