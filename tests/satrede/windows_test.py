@@ -288,7 +288,7 @@ class Reinicio(Caso):
             r=rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, base="/lento/v1")))
         t.start()
         self.assertTrue(espera(lambda: json.loads(
-            rede.pede("GET", "/lento/v1/saude")[2])["fila"] == 1, 30))
+            rede.pede("GET", "/lento/v1/saude", cabecalhos=basic("gerente", SENHA_LINUX))[2])["fila"] == 1, 30))
         rede.processo.send_signal(signal.SIGINT)
         t.join(60)
         self.assertEqual(venda["r"][0], 200)

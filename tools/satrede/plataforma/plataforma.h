@@ -87,6 +87,10 @@ void OpcoesDeEscuta(boost::asio::ip::tcp::acceptor* a,
 std::int64_t RelogioCalendarioMs();
 std::int64_t DesvioLocalS(std::int64_t t);
 
+// The soft limit of open descriptors raised to the hard one, for the
+// clients' connections (POSIX; Windows has no such limit on sockets).
+void AumentaLimiteDescritores();
+
 // The front end: a closed client never ends the process. The worker: a
 // stop is the front end's to handle.
 void IgnoraEscritaSemLeitor();
