@@ -237,11 +237,12 @@ std::string ExecutaFiscal(const Funcao& f, const Mensagem& m, int caixa,
   return r;
 }
 
-// The device's word on session `s` of `caixa`: true with its reply when it
-// did that sale or cancellation (kept then as the checkout's last); false
-// with `*ausente` when it could not be asked.
-bool PerguntaSessao(int caixa, int s, std::string* r, bool* ausente,
-                    int* consulta = nullptr) {
+// The device's word on session `s` of `caixa` (the kept reply when it is
+// of `s`): true with its reply when it did that sale or cancellation, kept
+// then as the checkout's last when `guarda`; false with `*ausente` when it
+// could not be asked (`*consulta`: the query's own session).
+bool PerguntaSessao(int caixa, int s, bool guarda, std::string* r,
+                    bool* ausente, int* consulta = nullptr) {
   *ausente = false;
   if (LeUltima(t.ultimas, caixa, s, r)) return true;
   const int q = NovaSessao(caixa);
@@ -258,7 +259,7 @@ bool PerguntaSessao(int caixa, int s, std::string* r, bool* ausente,
   const char* familia = nullptr;
   if (!FamiliaFiscal(*r, &familia) || CampoResposta(*r, 0) != SeisDigitos(s))
     return false;
-  GuardaResposta(caixa, s, *r, std::string());
+  if (guarda) GuardaResposta(caixa, s, *r, std::string());
   return true;
 }
 
@@ -282,18 +283,19 @@ void ResolveDuvidas(const Mensagem& m, Mensagem* saida) {
   for (const auto& [caixa, fc] : t.estado.caixas)
     if (fc.duvida >= 0) pedidas[fc.duvida] = caixa;
   int pendentes = 0;
-  bool ausente = false;
+  bool fora = false;  // the device is away: the rest asked again later
   for (const auto& [s, caixa] : pedidas) {
     FiscalCaixa& fc = t.estado.caixas[caixa];
+    // Kept as the checkout's last only when no later one is.
+    const bool ultima = fc.duvida == s || fc.ultima == s || fc.ultima < 0;
     std::string r;
-    if (ausente && !LeUltima(t.ultimas, caixa, s, &r)) {
-      ++pendentes;  // the device is away: asked again later
-      continue;
-    }
-    if (PerguntaSessao(caixa, s, &r, &ausente)) {
+    bool ausente = false;
+    if (fora ? LeUltima(t.ultimas, caixa, s, &r)
+             : PerguntaSessao(caixa, s, ultima, &r, &ausente)) {
       (*saida)["resolvida_" + std::string(SeisDigitos(s))] = r;
-      if (fc.duvida == s || fc.ultima < 0) fc.ultima = s;
-    } else if (ausente) {
+      if (ultima) fc.ultima = s;
+    } else if (fora || ausente) {
+      fora = true;
       ++pendentes;
       continue;
     } else {
@@ -313,7 +315,7 @@ std::string UltimaSessaoFiscal(int caixa, int* sessao) {
   if (fc.duvida >= 0) {
     bool ausente = false;
     const int s = fc.duvida;
-    if (PerguntaSessao(caixa, s, &r, &ausente, sessao)) {
+    if (PerguntaSessao(caixa, s, true, &r, &ausente, sessao)) {
       fc.ultima = s;
       fc.duvida = -1;
       Grava();
