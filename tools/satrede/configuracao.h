@@ -30,14 +30,32 @@ struct Configuracao {
   int esperaExtraMs = 30000;
   int retryAfterS = 5;
   int intervaloStatusMs = 300000;
+  // How long a client whose command's worker stopped under it waits for
+  // the outcome to be settled through the device before it gets the
+  // library's time-out reply.
+  int esperaDuvidaMs = 15000;
+  // The checkouts' kept last replies: at most so many bytes and checkouts.
+  size_t ultimasMaxBytes = 64u << 20;
+  size_t ultimasMaxCaixas = 100;
+  // How long a new front end or worker waits for another process's lock
+  // on the state; -1: the longest a sale or cancellation can take.
+  int esperaTravaMs = -1;
+  size_t conexoesMax = 256;  // clients' connections open at once
   std::string adminUsuario, adminSenhaHash, adminTokenHash;
   bool adminAberto = false;
+  // The read-only status credential (health, metrics, the status page), and
+  // the setting that leaves those open to anyone (acesso_saude.h).
+  std::string saudeUsuario, saudeSenhaHash, saudeTokenHash;
+  bool saudeAberta = false;
   std::string registro;  // the command log's file; empty: standard error
   std::string certificado, chave;  // HTTPS when both are set
   std::vector<ConfiguracaoDispositivo> dispositivos;
 
   bool AdminConfigurado() const {
     return !adminSenhaHash.empty() || !adminTokenHash.empty();
+  }
+  bool SaudeConfigurada() const {
+    return !saudeSenhaHash.empty() || !saudeTokenHash.empty();
   }
 };
 
