@@ -59,8 +59,7 @@ static void campo(const char* resposta, int i, char* destino) {
 
 /* Prints the step's reply up to its fourth field; on a result code other
  * than `esperado`, CodigoErro's record too, and the step counts as failed. */
-static int passo(const char* nome, const char* resposta,
-                 const char* esperado) {
+static int passo(const char* nome, const char* resposta, const char* esperado) {
   char codigo[TAMANHO_CAMPO];
   int campos = 0;
   size_t n = 0;

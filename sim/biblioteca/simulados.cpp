@@ -169,8 +169,9 @@ bool TomaDispositivo(PortaSimulada& p, std::string* motivo) {
     return false;
   }
   if (p.trava == -1) {
-    // No lock to be had (nor anyone else's): the device goes on from what it
-    // has, without the file.
+    // No lock to be had, and no one holds it (the lock file cannot be made,
+    // or another copy of the library here has it): the device runs from the
+    // options alone, without the file.
     SemArquivo(p, kSemArquivo + ": " + EmLatin1(erro));
     Origem(p);
     return true;
