@@ -3,13 +3,16 @@ each found by its serial number through the port map."""
 
 import json
 import os
+import re
 import threading
 import time
 import unittest
 
+import yaml
+
 from prometheus_client.parser import text_string_to_metric_families
 
-from ambiente import CODIGO, Caso, espera, venda_xml
+from ambiente import CODIGO, RAIZ, Caso, espera, venda_xml
 
 
 class Saude(Caso):
@@ -95,6 +98,64 @@ class DoisDispositivos(Caso):
         t.join(30)
         self.assertEqual(lento["r"][0], 200)
         self.assertEqual(j["retorno"].split("|")[1], "08000")
+
+
+# The names a PromQL expression reads: what is left once quoted texts,
+# label matchers, groupings, ranges and numbers are taken out, less the
+# language's own words.
+PROMQL = {"sum", "rate", "increase", "histogram_quantile", "time", "abs", "by",
+          "label_values", "on", "without", "humanizePercentage"}
+
+
+def metricas_de(expr):
+    expr = re.sub(r"label_values\((.*),\s*\w+\)", r"\1", expr)
+    expr = re.sub(r'"[^"]*"', "", expr)
+    expr = re.sub(r"\{[^}]*\}", "", expr)
+    expr = re.sub(r"\b(by|without|on)\s*\([^)]*\)", "", expr)
+    expr = re.sub(r"\[[^\]]*\]", "", expr)
+    nomes = set(re.findall(r"[A-Za-z_:][A-Za-z0-9_:]*", expr))
+    return {n for n in nomes if n not in PROMQL and not re.fullmatch(r"\d+[smhd]?", n)}
+
+
+class PainelERegras(Caso):
+    """The Grafana dashboard parses, and it and the alert rules read only
+    series that satrede exposes (besides Prometheus's own `up`)."""
+
+    def test_consultas_nomeiam_so_o_que_o_satrede_expoe(self):
+        self.satsim("--recusa", "EnviarDadosVenda=06098,1")
+        rede = self.satrede({"dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        rede.chama("consultarstatusoperacional")
+        rede.chama("enviardadosvenda", {"dados_venda": venda_xml()})
+        rede.chama("enviardadosvenda", {"dados_venda": venda_xml()})
+        _, _, texto = rede.pede("GET", "/metrics")
+        expostas = {"up"}
+        for f in text_string_to_metric_families(texto.decode("utf-8")):
+            expostas.add(f.name)
+            for s in f.samples:
+                expostas.add(s.name)
+        for nome in ("satrede_caixa_recusas_total", "satrede_caixa_falhas_total",
+                     "satrede_sefaz_comunicacao_idade_segundos",
+                     "satrede_memoria_uso_razao", "satrede_bloqueado",
+                     "satrede_status_ultimo_sucesso_timestamp_seconds"):
+            self.assertIn(nome, expostas)
+
+        with open(os.path.join(RAIZ, "packaging", "grafana", "satrede.json"), encoding="utf-8") as f:
+            painel = json.load(f)
+        consultas = [a["expr"] for p in painel["panels"] for a in p["targets"]]
+        consultas += [v["definition"] for v in painel["templating"]["list"]]
+        with open(os.path.join(RAIZ, "packaging", "prometheus", "satrede-alertas.yml"),
+                  encoding="utf-8") as f:
+            regras = yaml.safe_load(f)
+        alertas = [r["expr"] for g in regras["groups"] for r in g["rules"]]
+        self.assertGreaterEqual(len(alertas), 10)
+        self.assertGreaterEqual(len(consultas), 10)
+        for expr in consultas + alertas:
+            nomes = metricas_de(expr)
+            self.assertTrue(nomes, expr)
+            self.assertLessEqual(nomes, expostas, expr)
+        # Each panel's id is its own.
+        ids = [p["id"] for p in painel["panels"]]
+        self.assertEqual(len(ids), len(set(ids)))
 
 
 if __name__ == "__main__":
