@@ -66,6 +66,42 @@ class Saude(Caso):
         self.assertGreater(st["certificado_dias"], 30)
 
 
+class MetricasDaCadeia(Caso):
+    """The series a chain alerts on, from satsim set 9 days without SEFAZ,
+    with its memory at 3.5 of 4 GB and its clock 10 minutes ahead, and a
+    checkout whose sale the device refuses."""
+
+    def test_status_e_caixas(self):
+        self.satsim("--dias-sem-sefaz", "9", "--memoria-usada", "3,5 GB",
+                    "--desvio-relogio", "600", "--recusa", "EnviarDadosVenda=06098,1")
+        rede = self.satrede({"dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        antes = time.time()
+        rede.chama("consultarstatusoperacional")
+        for _ in range(2):
+            rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=3)
+        rede.chama("consultarsat", caixa=4)  # no sale: no fiscal series
+        _, _, texto = rede.pede("GET", "/metrics")
+        valores = {}
+        for f in text_string_to_metric_families(texto.decode("utf-8")):
+            for s in f.samples:
+                chave = tuple(sorted((k, v) for k, v in s.labels.items() if k != "base"))
+                valores[(s.name,) + chave] = s.value
+        idade = valores[("satrede_sefaz_comunicacao_idade_segundos",)]
+        self.assertGreaterEqual(idade, 9 * 86400)
+        self.assertLess(idade, 9 * 86400 + 60)
+        self.assertAlmostEqual(valores[("satrede_memoria_uso_razao",)], 0.875)
+        self.assertLessEqual(abs(valores[("satrede_relogio_diferenca_segundos",)] - 600), 5)
+        self.assertEqual(valores[("satrede_bloqueado",)], 0)
+        self.assertEqual(valores[("satrede_estado_operacao",)], 0)
+        quando = valores[("satrede_status_ultimo_sucesso_timestamp_seconds",)]
+        self.assertTrue(antes - 2 <= quando <= time.time() + 2, quando)
+        venda = (("caixa", "3"), ("funcao", "EnviarDadosVenda"))
+        self.assertEqual(valores[("satrede_caixa_falhas_total",) + venda], 0)
+        self.assertEqual(valores[("satrede_caixa_recusas_total", ("caixa", "3"),
+                                  ("codigo", "06098"), ("funcao", "EnviarDadosVenda"))], 1)
+        self.assertFalse([k for k in valores if ("caixa", "4") in k])
+
+
 class DoisDispositivos(Caso):
     def test_cada_um_serve_os_seus_caixas(self):
         arvore = os.path.join(self.dir, "sys")
