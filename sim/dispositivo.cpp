@@ -11,6 +11,7 @@
 #include "sim/estado/eventos.h"
 #include "sim/estado/sessoes.h"
 #include "sim/linha/requisicao.h"
+#include "sim/plataforma/relogio.h"
 
 namespace satsim {
 
@@ -137,10 +138,9 @@ void Dispositivo::RegistraIdentificacao() {
     RegistraEvento(memoria_, Agora(), kNivelInfo, config_.identificacao);
 }
 
-std::time_t Dispositivo::Agora() const {
-  const std::time_t base =
-      config_.relogio ? config_.relogio() : std::time(nullptr);
-  return base + static_cast<std::time_t>(memoria_.desvioRelogioS);
+Instante Dispositivo::Agora() const {
+  return (config_.relogio ? config_.relogio() : RelogioSistema()) +
+         memoria_.desvioRelogioS;
 }
 
 void Dispositivo::AplicaAjustes() {
@@ -149,8 +149,7 @@ void Dispositivo::AplicaAjustes() {
   if (config_.memoriaUsada) memoria_.memoriaUsada = *config_.memoriaUsada;
   if (config_.diasSemSefaz)
     memoria_.ultimaSefaz =
-        FormataDataHora(Agora() -
-                        static_cast<std::time_t>(*config_.diasSemSefaz) * 86400)
+        FormataDataHora(Agora() - Instante{*config_.diasSemSefaz} * 86400)
             .timeStamp;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <random>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/documentos/calendario.h"
 #include "sim/estado/dispositivo_estado.h"
 #include "sim/estado/memoria.h"
 
@@ -57,7 +57,7 @@ struct ConfiguracaoDispositivo {
   std::string arquivoEstado;
   // Calendar clock for emission dates and the cancellation deadline; empty
   // means the system's.
-  std::function<std::time_t()> relogio;
+  std::function<Instante()> relogio;
   // What ConsultarStatusOperacional reports, each kept in the state file
   // and, when given, set over the state's at every start: the last
   // communication with SEFAZ as days before the start, STATUS_LAN,
@@ -101,7 +101,7 @@ class Dispositivo {
   const std::string& ErroGravacao() const { return erroGravacao_; }
 
  private:
-  std::time_t Agora() const;
+  Instante Agora() const;
   // The settings given over what the memory holds.
   void AplicaAjustes();
   // The refusal asked for this command, when one is still due.

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plataforma/relogio.h"
+#include "datas.h"
 
 namespace satrede {
 

@@ -1,6 +1,7 @@
 #include "datas.h"
 
-#include <chrono>
+#include "calendario.h"
+#include "plataforma/plataforma.h"
 
 namespace satrede {
 namespace {
@@ -20,12 +21,12 @@ std::optional<int64_t> DiasDeData(std::string_view t) {
   if (t.size() != 8) return std::nullopt;
   const auto a = Numero(t.substr(0, 4)), m = Numero(t.substr(4, 2)),
              d = Numero(t.substr(6, 2));
-  if (!a || !m || !d) return std::nullopt;
-  using namespace std::chrono;
-  const year_month_day data{year{*a}, month{static_cast<unsigned>(*m)},
-                            day{static_cast<unsigned>(*d)}};
-  if (!data.ok()) return std::nullopt;
-  return static_cast<int64_t>(sys_days(data).time_since_epoch().count());
+  if (!a || !m || !d || *m < 1 || *m > 12 || *d < 1) return std::nullopt;
+  const Dias dias = DiasDaData(*a, *m, *d);
+  // A day past its month's end lands in the next month: not a date.
+  const DataCivil volta = DataDoInstante(dias);
+  if (volta.mes != *m || volta.dia != *d) return std::nullopt;
+  return dias.count();
 }
 
 std::optional<int64_t> SegundosDeDataHora(std::string_view t) {
@@ -36,17 +37,20 @@ std::optional<int64_t> SegundosDeDataHora(std::string_view t) {
   // A leap second (60) is a device's to give.
   if (!dias || !h || !m || !s || *h > 23 || *m > 59 || *s > 60)
     return std::nullopt;
-  using namespace std::chrono;
-  const auto total = duration<int64_t, std::ratio<86400>>(*dias) + hours(*h) +
-                     minutes(*m) + duration<int64_t>(*s);
-  return duration_cast<duration<int64_t>>(total).count();
+  return (Dias{*dias} + Segundos{*h * 3600 + *m * 60 + *s}).count();
 }
 
 int64_t DiaDeSegundos(int64_t segundos) {
-  using namespace std::chrono;
-  return floor<duration<int64_t, std::ratio<86400>>>(
-             duration<int64_t>(segundos))
-      .count();
+  return std::chrono::floor<Dias>(Segundos{segundos}).count();
+}
+
+Agora AgoraDoSistema() {
+  Agora a;
+  a.utc = std::chrono::floor<Segundos>(
+              std::chrono::milliseconds(RelogioCalendarioMs()))
+              .count();
+  a.local = a.utc + DesvioLocalS(a.utc);
+  return a;
 }
 
 }  // namespace satrede

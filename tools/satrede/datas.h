@@ -1,7 +1,7 @@
-// Calendar arithmetic on 64-bit counts of days and seconds since
-// 1970-01-01, never through time_t: a 32-bit build reads dates past 2038
-// as a 64-bit one does. The device's dates carry no time zone, so a date
-// and time of it is a count on its own civil clock.
+// The device's dates as text, read onto the 64-bit civil counts of
+// calendario.h (never time_t): a 32-bit build reads dates past 2038 as a
+// 64-bit one does. The device's dates carry no time zone, so a date and time
+// of it is a count on its own civil clock.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,12 @@ std::optional<int64_t> DiasDeData(std::string_view aaaammdd);
 std::optional<int64_t> SegundosDeDataHora(std::string_view aaaammddhhmmss);
 // The day of a count of seconds, rounded down (before 1970 too).
 int64_t DiaDeSegundos(int64_t segundos);
+
+// The server's clock now, as UTC and on the local civil clock.
+struct Agora {
+  int64_t utc = 0;    // seconds since 1970-01-01 00:00:00 UTC
+  int64_t local = 0;  // the same instant on the local civil clock
+};
+Agora AgoraDoSistema();
 
 }  // namespace satrede

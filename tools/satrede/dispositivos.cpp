@@ -1,10 +1,9 @@
 #include "dispositivos.h"
 
 #include <cstring>
-#include <ctime>
 
+#include "calendario.h"
 #include "plataforma/plataforma.h"
-#include "plataforma/relogio.h"
 
 namespace satrede {
 namespace {
@@ -316,17 +315,20 @@ void Histograma::Soma(double segundos) {
 }
 
 std::string HoraIso() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm;
-  localtime_r(&ts.tv_sec, &tm);
+  const std::int64_t ms = RelogioCalendarioMs();
+  const auto agora =
+      std::chrono::floor<Segundos>(std::chrono::milliseconds(ms));
+  const std::int64_t desvio = DesvioLocalS(agora.count());
+  const DataCivil d = DataDoInstante(agora + Segundos(desvio));
+  const std::int64_t minutos = (desvio < 0 ? -desvio : desvio) / 60;
   char texto[64];
-  const size_t n = std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &tm);
-  std::snprintf(texto + n, sizeof texto - n, ".%03ld", ts.tv_nsec / 1000000);
-  // Windows' %z may be a zone's name too long for the buffer: none then.
-  char zona[8];
-  const size_t z = std::strftime(zona, sizeof zona, "%z", &tm);
-  return std::string(texto) + std::string(zona, z);
+  std::snprintf(texto, sizeof texto,
+                "%04lld-%02d-%02dT%02d:%02d:%02d.%03lld%c%02lld%02lld",
+                static_cast<long long>(d.ano), d.mes, d.dia, d.hora, d.minuto,
+                d.segundo, static_cast<long long>(ms - agora.count() * 1000),
+                desvio < 0 ? '-' : '+', static_cast<long long>(minutos / 60),
+                static_cast<long long>(minutos % 60));
+  return texto;
 }
 
 bool IniciaTrabalhadores(Servico* s, std::string* erro) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "plataforma/relogio.h"
+#include "datas.h"
 
 namespace satrede {
 

@@ -1,27 +1,44 @@
-#include "plataforma/relogio.h"
-
+// The calendar clock and the zone's offset on Windows: FILETIME's 64-bit
+// count of 100 ns from 1601, and the zone's rules applied to a SYSTEMTIME;
+// no time_t (32 bits wide in the i686 builds).
 #include <windows.h>
 
+#include "calendario.h"
+#include "plataforma/plataforma.h"
+
 namespace satrede {
+
 namespace {
 
-// A FILETIME's 100 ns ticks since 1601 as seconds since 1970.
-int64_t Segundos(const FILETIME& f) {
-  ULARGE_INTEGER u;
-  u.LowPart = f.dwLowDateTime;
-  u.HighPart = f.dwHighDateTime;
-  return static_cast<int64_t>(u.QuadPart / 10000000ULL) - 11644473600LL;
+// 1970-01-01 in FILETIME's units.
+constexpr std::int64_t kEpocaUnix = 116444736000000000;
+constexpr std::int64_t kPorMs = 10000;
+
+std::int64_t SegundosDoSistema(const SYSTEMTIME& s) {
+  return SegundosDaData(
+             {s.wYear, s.wMonth, s.wDay, s.wHour, s.wMinute, s.wSecond})
+      .count();
 }
 
 }  // namespace
 
-Agora AgoraDoSistema() {
-  FILETIME utc, local;
-  GetSystemTimeAsFileTime(&utc);
-  Agora a;
-  a.utc = Segundos(utc);
-  a.local = FileTimeToLocalFileTime(&utc, &local) ? Segundos(local) : a.utc;
-  return a;
+std::int64_t RelogioCalendarioMs() {
+  FILETIME f;
+  GetSystemTimeAsFileTime(&f);
+  const std::int64_t n =
+      (static_cast<std::int64_t>(f.dwHighDateTime) << 32) | f.dwLowDateTime;
+  return (n - kEpocaUnix) / kPorMs;
+}
+
+std::int64_t DesvioLocalS(std::int64_t t) {
+  const auto n = static_cast<std::uint64_t>(t * 1000 * kPorMs + kEpocaUnix);
+  const FILETIME f{static_cast<DWORD>(n), static_cast<DWORD>(n >> 32)};
+  SYSTEMTIME utc;
+  SYSTEMTIME local;
+  if (!FileTimeToSystemTime(&f, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    return 0;
+  return SegundosDoSistema(local) - SegundosDoSistema(utc);
 }
 
 }  // namespace satrede
