@@ -31,14 +31,18 @@ void Histogramas(std::ostringstream& o, const char* nome, const char* ajuda,
 
 }  // namespace
 
+std::string NomeDaPorta(const Dispositivo& d) {
+  if (!d.cfg.nomePorta.empty()) return d.cfg.nomePorta;
+  if (d.cfg.porta) return "COM" + std::to_string(*d.cfg.porta);
+  return "busca autom\xc3\xa1tica";
+}
+
 std::string TextoSaude(const Servico& s, const Dispositivo& d) {
   using nlohmann::ordered_json;
   ordered_json j;
   j["base"] = d.cfg.base;
   j["serie"] = d.serie;
-  j["porta"] = !d.cfg.nomePorta.empty() ? d.cfg.nomePorta
-               : d.cfg.porta            ? "COM" + std::to_string(*d.cfg.porta)
-                             : std::string("busca autom\xc3\xa1tica");
+  j["porta"] = NomeDaPorta(d);
   j["ativo"] = d.ativo;
   j["ultima_resposta"] =
       d.ultimaHora.empty()
