@@ -353,6 +353,18 @@ class Configuracao(Caso):
         self.assertTrue(antes - 5 <= quando <= time.time() + 5, quando)
         self.assertEqual(valores['satrede_caixa_recusas_total{base="/hub/v1",caixa="2",'
                                  'funcao="EnviarDadosVenda",codigo="06098"}'], 1)
+        # The status page and its JSON, built into satrede.exe too.
+        status, r, texto = rede.pede("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertEqual(r.getheader("Content-Type"), "text/html; charset=utf-8")
+        self.assertIn(b"/pagina.js", texto)
+        painel = json.loads(rede.pede("GET", "/painel.json")[2])
+        d = painel["dispositivos"][0]
+        self.assertEqual(d["serie"], "900004019")
+        self.assertGreater(d["status"]["certificado_dias"], 3650)
+        self.assertEqual(d["caixas"][0]["ultima"]["codigo"], "06098")
+        self.assertEqual(len(d["minutos"]), 60)
+        self.assertGreater(d["minutos"][-1]["comandos"], 0)
 
     def test_datas_do_certificado_alem_de_2038(self):
         # The simulator's certificate ends in the 2050s: the days left and the

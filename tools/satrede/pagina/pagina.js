@@ -192,8 +192,12 @@
         const y = topo + altura - altura * m[campo] / maxSegundos;
         pontos.push((esq + (i + 0.5) * passo).toFixed(1) + ',' + y.toFixed(1));
       });
-      if (pontos.length > 0)
-        g.appendChild(svg('polyline', { points: pontos.join(' '), class: 'linha ' + classe }));
+      if (pontos.length === 0) continue;
+      g.appendChild(svg('polyline', { points: pontos.join(' '), class: 'linha ' + classe }));
+      for (const p of pontos) {
+        const [x, y] = p.split(',');
+        g.appendChild(svg('circle', { cx: x, cy: y, r: 2.5, class: 'ponto ' + classe }));
+      }
     }
     const texto = (x, y, t, ancora) => {
       const e = svg('text', { x: x, y: y, 'text-anchor': ancora });
