@@ -362,7 +362,9 @@ class Configuracao(Caso):
         d = painel["dispositivos"][0]
         self.assertEqual(d["serie"], "900004019")
         self.assertGreater(d["status"]["certificado_dias"], 3650)
-        self.assertEqual(d["caixas"][0]["ultima"]["codigo"], "06098")
+        caixas = {c["caixa"]: c for c in d["caixas"]}
+        self.assertEqual(caixas[2]["ultima"]["codigo"], "06098")
+        self.assertIsNone(caixas[1]["ultima"])  # the status query only
         self.assertEqual(len(d["minutos"]), 60)
         self.assertGreater(d["minutos"][-1]["comandos"], 0)
 
