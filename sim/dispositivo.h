@@ -58,6 +58,14 @@ struct ConfiguracaoDispositivo {
   // Calendar clock for emission dates and the cancellation deadline; empty
   // means the system's.
   std::function<Instante()> relogio;
+  // What ConsultarStatusOperacional reports, each kept in the state file
+  // and, when given, set over the state's at every start: the last
+  // communication with SEFAZ as days before the start, STATUS_LAN,
+  // MT_USADA, and the device clock's offset from `relogio`, in seconds.
+  std::optional<int> diasSemSefaz;
+  std::optional<std::string> estadoRede;
+  std::optional<std::string> memoriaUsada;
+  std::optional<long long> desvioRelogioS;
   std::vector<RecusaForcada> recusas;
   // Seed of the key and signature numbers; 0 draws one.
   uint32_t semente = 0;
@@ -77,8 +85,9 @@ class Dispositivo {
   bool AbreEstado(std::string* erro);
 
   // Reads the state file again, which another process may have changed
-  // since (a new file is written from the memory). False with the reason,
-  // the memory as it was, when the file cannot be read.
+  // since, and puts this device's settings over it (a new file is written
+  // from the memory). False with the reason, the memory as it was, when the
+  // file cannot be read.
   bool RecarregaEstado(std::string* erro);
 
   // The reply to a request frame's payload ("%06d|Command|params..."). Never
@@ -99,6 +108,8 @@ class Dispositivo {
 
  private:
   Instante Agora() const;
+  // The settings given over what the memory holds.
+  void AplicaAjustes();
   // The refusal asked for this command, when one is still due.
   const RecusaForcada* RecusaDevida(const std::string& comando);
   void Grava();
