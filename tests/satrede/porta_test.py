@@ -2,6 +2,8 @@
 would carry a separator to the device, the cap on connections and the lack
 of descriptors, each refused or waited out while the server goes on."""
 
+import base64
+import hashlib
 import os
 import resource
 import select
@@ -9,7 +11,7 @@ import socket
 import time
 import unittest
 
-from ambiente import Caso, espera
+from ambiente import CODIGO, Caso, basic, espera
 
 
 def resposta_e_fim(s):
@@ -109,6 +111,55 @@ class Separadores(Caso):
         status, j = rede.chama("testefimafim", {"dados_venda": "<CFe>|</CFe>"})
         self.assertEqual(status, 200, j)
         self.assertEqual(len(comandos(rede)), 1)
+
+
+def hash_lento(senha, iteracoes=10000000):
+    """A password hash whose check takes seconds: checks stay pending."""
+    sal = os.urandom(16)
+    valor = hashlib.pbkdf2_hmac("sha256", senha.encode(), sal, iteracoes)
+    return "pbkdf2-sha256$%d$%s$%s" % (iteracoes, sal.hex(), valor.hex())
+
+
+def pede_cru(rede, funcao, cabecalho=None):
+    """A POST whose answer is read later: its socket."""
+    s = socket.create_connection(("127.0.0.1", rede.porta), 10)
+    extra = b"Authorization: " + cabecalho["Authorization"].encode() + b"\r\n" if cabecalho else b""
+    s.sendall(b"POST /hub/v1/" + funcao.encode() + b" HTTP/1.1\r\nHost: x\r\n" + extra +
+              b"Content-Type: application/x-www-form-urlencoded\r\n"
+              b"Content-Length: 14\r\n\r\nnumero_caixa=1")
+    return s
+
+
+class SenhasForaDoLaco(Caso):
+    def test_pedido_comum_servido_enquanto_senhas_sao_conferidas(self):
+        self.satsim()
+        rede = self.satrede({"admin": {"usuario": "gerente", "senha_hash": hash_lento("certa")},
+                             "dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        # Three guesses at the password: two checks run, one waits.
+        chutes = [pede_cru(rede, "bloquearsat", basic("gerente", "chute%d" % i))
+                  for i in range(3)]
+        time.sleep(0.3)  # read by the server (not a measure: order follows)
+        # A plain request, with or without a Basic header, is answered meanwhile.
+        self.assertEqual(rede.chama("consultarsat")[0], 200)
+        self.assertEqual(rede.chama("consultarsat", cabecalhos=basic("gerente", "x"))[0], 200)
+        self.assertEqual([respondeu(s, 0) for s in chutes], [False] * 3)
+        # The administrator's first call waits its turn in the pool; then the
+        # credential is remembered: a later call passes while guesses are
+        # being checked.
+        primeira = pede_cru(rede, "desbloquearsat", basic("gerente", "certa"))
+        self.assertEqual([espera_status(s, 120) for s in chutes], [401] * 3)
+        self.assertEqual(espera_status(primeira, 120), 200)
+        chutes = [pede_cru(rede, "bloquearsat", basic("gerente", "chute%d" % i))
+                  for i in range(2)]
+        time.sleep(0.3)
+        self.assertEqual(rede.chama("desbloquearsat", cabecalhos=basic("gerente", "certa"))[0],
+                         200)
+        self.assertEqual([respondeu(s, 0) for s in chutes], [False] * 2)
+        # Another password under the same user is checked again, and fails.
+        errada = pede_cru(rede, "desbloquearsat", basic("gerente", "certa "))
+        self.assertEqual([espera_status(s, 120) for s in chutes + [errada]], [401] * 3)
+        for s in chutes + [primeira, errada]:
+            s.close()
 
 
 def fds(pid):

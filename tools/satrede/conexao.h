@@ -21,6 +21,7 @@
 #include "formulario.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
+#include "verificador_senhas.h"
 
 namespace satrede::web {
 
@@ -59,14 +60,6 @@ inline Resposta Json(http::status estado, const ordered_json& j) {
 
 inline Resposta Erro(http::status estado, const std::string& texto) {
   return Json(estado, ordered_json{{"erro", texto}});
-}
-
-// Who the Authorization header says the client is, checked at once.
-inline Credencial Identifica(const Servico& s, const Dispositivo* d,
-                             std::string_view cabecalho) {
-  const Apresentada a = LeAutorizacao(cabecalho);
-  if (a.tipo == Apresentada::Tipo::basic) return ConfereSenha(s.cfg, a);
-  return ConfereToken(s.cfg, d != nullptr ? &d->cfg : nullptr, a);
 }
 
 inline Resposta PedeCredencial(const std::string& texto) {
@@ -252,10 +245,11 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     const bool get = req.method() == http::verb::get;
     if (alvo == "/metrics") {
       if (!get) return Recusa405("GET");
-      if (!SaudeLiberada(req, nullptr)) return;
-      return Envia(Texto(http::status::ok,
-                         "text/plain; version=0.0.4; charset=utf-8",
-                         TextoMetricas(*s_)));
+      return ComSaude(req, nullptr, [](Conexao* eu) {
+        eu->Envia(Texto(http::status::ok,
+                        "text/plain; version=0.0.4; charset=utf-8",
+                        TextoMetricas(*eu->s_)));
+      });
     }
     Dispositivo* d = nullptr;
     std::string resto;
@@ -274,9 +268,10 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
                "caminho desconhecido: " + ParaUtf8(alvo, "ISO-8859-1")));
     if (resto == "saude") {
       if (!get) return Recusa405("GET");
-      if (!SaudeLiberada(req, d)) return;
-      return Envia(Texto(http::status::ok, "application/json; charset=utf-8",
-                         TextoSaude(*s_, *d)));
+      return ComSaude(req, d, [d](Conexao* eu) {
+        eu->Envia(Texto(http::status::ok, "application/json; charset=utf-8",
+                        TextoSaude(*eu->s_, *d)));
+      });
     }
     const Funcao* f = BuscaFuncao(resto);
     if (f == nullptr)
@@ -291,35 +286,58 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
       return Envia(Erro(http::status::bad_request, ParaUtf8(erro, "UTF-8")));
     const int caixa =
         static_cast<int>(*LeInteiro(campos->at("numero_caixa"), 0, 999));
-    bool restrito = false;
-    const auto cabecalho = req[http::field::authorization];
-    const Credencial c = Identifica(
-        *s_, d, std::string_view(cabecalho.data(), cabecalho.size()));
-    if (auto recusa = Autoriza(*s_, *d, *f, caixa, c, &restrito))
-      return Envia(std::move(*recusa));
     auto p = std::make_shared<Pedido>();
     p->funcao = f;
     p->caixa = caixa;
     p->mensagem = std::move(*campos);
     p->mensagem["funcao"] = std::string(f->caminho);
     p->mensagem["caixa"] = std::to_string(caixa);
+    // A password decides an administrative function, and any function of
+    // a device whose checkouts have tokens (the administrator's credential
+    // passes there); elsewhere a Basic header changes nothing.
+    const bool senhaDecide = f->administrativa || !d->cfg.tokens.empty();
+    auto eu = this->shared_from_this();
+    ComCredencial(req, d, senhaDecide,
+                  [eu, d, p](const Credencial& c) { eu->Autorizado(d, p, c); });
+  }
+
+  void Autorizado(Dispositivo* d, std::shared_ptr<Pedido> p,
+                  const Credencial& c) {
+    bool restrito = false;
+    if (auto recusa = Autoriza(*s_, *d, *p->funcao, p->caixa, c, &restrito))
+      return Envia(std::move(*recusa));
     if (restrito) p->mensagem["restrito"] = "1";
     auto eu = this->shared_from_this();
+    const Funcao* f = p->funcao;
     p->conclui = [eu, f](const Conclusao& c) { eu->Conclui(*f, c); };
     Enfileira(s_, d, std::move(p));
   }
 
-  // Health and metrics under their rule; false once refused.
-  bool SaudeLiberada(const Requisicao& req, const Dispositivo* d) {
-    if (!SaudePedeCredencial(s_->cfg)) return true;
+  // What the Authorization header proves, to `segue`: a token at once, a
+  // Basic password (where it decides) once the pool has checked it.
+  template <class Segue>
+  void ComCredencial(const Requisicao& req, const Dispositivo* d,
+                     bool senhaDecide, Segue segue) {
     const auto cabecalho = req[http::field::authorization];
-    const Credencial c = Identifica(
-        *s_, d, std::string_view(cabecalho.data(), cabecalho.size()));
-    if (DecideAcessoSaude(s_->cfg, c) != AcessoSaude::negado) return true;
-    Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
-                                : "falta a credencial de sa\xc3\xba"
-                                  "de ou de administrador"));
-    return false;
+    Apresentada a =
+        LeAutorizacao(std::string_view(cabecalho.data(), cabecalho.size()));
+    if (a.tipo == Apresentada::Tipo::basic && senhaDecide)
+      return VerificaSenha(std::move(a), std::move(segue));
+    segue(ConfereToken(s_->cfg, d != nullptr ? &d->cfg : nullptr, a));
+  }
+
+  // Health and metrics under their rule: `serve` once allowed.
+  template <class Serve>
+  void ComSaude(const Requisicao& req, const Dispositivo* d, Serve serve) {
+    if (!SaudePedeCredencial(s_->cfg)) return serve(this);
+    auto eu = this->shared_from_this();
+    ComCredencial(req, d, true, [eu, serve](const Credencial& c) {
+      if (DecideAcessoSaude(eu->s_->cfg, c) != AcessoSaude::negado)
+        return serve(eu.get());
+      eu->Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
+                                      : "falta a credencial de sa\xc3\xba"
+                                        "de ou de administrador"));
+    });
   }
 
   void Conclui(const Funcao& f, const Conclusao& c) {
