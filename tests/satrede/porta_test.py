@@ -7,11 +7,13 @@ import hashlib
 import os
 import resource
 import select
+import json
 import socket
+import subprocess
 import time
 import unittest
 
-from ambiente import CODIGO, Caso, basic, espera
+from ambiente import CODIGO, SATREDE, Caso, basic, espera
 
 
 def resposta_e_fim(s):
@@ -160,6 +162,62 @@ class SenhasForaDoLaco(Caso):
         self.assertEqual([espera_status(s, 120) for s in chutes + [errada]], [401] * 3)
         for s in chutes + [primeira, errada]:
             s.close()
+
+
+class DiretorioDoEstado(Caso):
+    def recusado(self, estado):
+        """satrede started on `estado`: its exit status and message."""
+        arquivo = os.path.join(self.dir, "recusado.json")
+        with open(arquivo, "w") as f:
+            json.dump({"escuta": "127.0.0.1:0", "estado": estado,
+                       "dispositivos": [{"porta": 1, "codigo": CODIGO}]}, f)
+        r = subprocess.run([SATREDE, "--config", arquivo], capture_output=True, text=True,
+                           timeout=30, env=dict(os.environ, SATQELMO_DEV_DIR=self.dir))
+        return r.returncode, r.stderr
+
+    def test_diretorio_que_outros_escrevem_e_recusado(self):
+        self.satsim()
+        alvo = os.path.join(self.dir, "alvo.txt")
+        with open(alvo, "w") as f:
+            f.write("de outro\n")
+        frouxo = os.path.join(self.dir, "frouxo")
+        os.mkdir(frouxo)
+        os.chmod(frouxo, 0o777)
+        # Another user's link where the state file is written beside.
+        os.symlink(alvo, os.path.join(frouxo, "hub_v1.json.novo"))
+        for modo in (0o777, 0o770, 0o702):
+            os.chmod(frouxo, modo)
+            codigo, erro = self.recusado(frouxo)
+            self.assertEqual(codigo, 1, erro)
+            self.assertIn("outros usuários podem escrever", erro)
+            self.assertIn("%04o" % modo, erro)
+        with open(alvo) as f:
+            self.assertEqual(f.read(), "de outro\n")
+        self.assertEqual(sorted(os.listdir(frouxo)), ["hub_v1.json.novo"])
+
+    @unittest.skipUnless(os.geteuid() == 0, "dar o diretório a outro usuário pede root")
+    def test_diretorio_de_outro_usuario_e_recusado(self):
+        alheio = os.path.join(self.dir, "alheio")
+        os.mkdir(alheio, 0o700)
+        os.chown(alheio, 65534, 65534)
+        codigo, erro = self.recusado(alheio)
+        self.assertEqual(codigo, 1, erro)
+        self.assertIn("pertence a outro usuário", erro)
+        self.assertEqual(os.listdir(alheio), [])
+
+    def test_link_como_o_do_systemd(self):
+        # /var/lib/satrede as systemd's DynamicUser makes it: a link to
+        # private/satrede, the service's own directory.
+        self.satsim()
+        privado = os.path.join(self.dir, "private")
+        os.mkdir(privado, 0o700)
+        os.mkdir(os.path.join(privado, "satrede"), 0o700)
+        link = os.path.join(self.dir, "satrede")
+        os.symlink("private/satrede", link)
+        rede = self.satrede(estado=link)
+        self.assertEqual(rede.chama("consultarsat")[0], 200)
+        self.assertTrue(os.path.isfile(os.path.join(privado, "satrede", "hub_v1.json")))
+        self.assertTrue(os.path.islink(link))
 
 
 def fds(pid):

@@ -120,11 +120,12 @@ TEST(Portavel, EstadoNumCaminhoComAcentos) {
           std::to_string(
               std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string base = dir.u8string();
-  PreparaDiretorioEstado(base);
+  std::string erro;
+  ASSERT_TRUE(PreparaDiretorioEstado(base, &erro)) << erro;
   ASSERT_TRUE(fs::is_directory(dir));
+  ASSERT_TRUE(PreparaDiretorioEstado(base, &erro)) << erro;  // as it was made
   const std::string arquivo = base + "/caixa\xc3\xa7.json";
   EstadoTrabalhador e, lido;
-  std::string erro;
   ASSERT_TRUE(CarregaEstado(arquivo, &lido, &erro)) << erro;  // none yet
   for (int sessao : {41, 42}) {  // written, then replaced
     e.ultimaSessao = sessao;

@@ -59,8 +59,10 @@ std::FILE* AbreParaAcrescentar(const std::string& caminho);
 // or the new one, never a mix), readable by its owner only.
 bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
                       std::string* erro);
-// Makes the state directory (its owner only) if missing.
-void PreparaDiretorioEstado(const std::string& caminho);
+// Makes the state directory (its owner only) if missing, and trusts it
+// only when it belongs to this user and no one else can write in it (a link
+// planted there could turn a write elsewhere): false with the reason.
+bool PreparaDiretorioEstado(const std::string& caminho, std::string* erro);
 // Where the state lives unless configured.
 std::string DiretorioEstadoPadrao();
 
