@@ -70,7 +70,7 @@ class CaixasEmTurnos(Caso):
     command is slow, so the whole burst is queued behind it."""
 
     def rajada(self, config, cabecalho):
-        self.satsim("--falha", "atraso", "--atraso", "3000", "--na", "1")
+        self.satsim("--falha", "atraso", "--atraso", "5000", "--na", "1")
         rede = self.satrede(config)
         saude = cabecalho(0)
 

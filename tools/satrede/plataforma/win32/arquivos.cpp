@@ -67,28 +67,45 @@ const SECURITY_ATTRIBUTES* SoDoDono(bool diretorio) {
   return diretorio ? &pasta.a : &arquivo.a;
 }
 
-// The current user's SID, read once.
-PSID UsuarioAtual() {
-  static std::unique_ptr<unsigned char[]> usuario;
+// What the process's token says, read once: its user, and the owner it
+// gives what it makes (an elevated administrator's is the Administrators
+// group, not the user).
+struct Token {
+  std::unique_ptr<unsigned char[]> usuario, dono;
+};
+
+const Token* TokenAtual() {
+  static Token t;
   static const bool lido = [] {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
       return false;
-    DWORD n = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &n);
-    usuario.reset(new unsigned char[n]);
-    const bool certo =
-        GetTokenInformation(token, TokenUser, usuario.get(), n, &n) != 0;
+    auto le = [token](TOKEN_INFORMATION_CLASS classe,
+                      std::unique_ptr<unsigned char[]>* destino) {
+      DWORD n = 0;
+      GetTokenInformation(token, classe, nullptr, 0, &n);
+      destino->reset(new unsigned char[n]);
+      return GetTokenInformation(token, classe, destino->get(), n, &n) != 0;
+    };
+    const bool certo = le(TokenUser, &t.usuario) && le(TokenOwner, &t.dono);
     CloseHandle(token);
     return certo;
   }();
-  return lido ? reinterpret_cast<TOKEN_USER*>(usuario.get())->User.Sid
-              : nullptr;
+  return lido ? &t : nullptr;
 }
 
-// Whether no entry of the DACL lets anyone but `dono`, the system or the
-// administrators write in the directory (a missing DACL lets everyone).
-bool SoODonoEscreve(PACL dacl, PSID dono) {
+PSID UsuarioDoToken(const Token& t) {
+  return reinterpret_cast<TOKEN_USER*>(t.usuario.get())->User.Sid;
+}
+
+PSID DonoDoToken(const Token& t) {
+  return reinterpret_cast<TOKEN_OWNER*>(t.dono.get())->Owner;
+}
+
+// Whether no entry of the DACL lets anyone but the user, the token's
+// owner, the system or the administrators write in the directory (a
+// missing DACL lets everyone).
+bool SoODonoEscreve(PACL dacl, PSID usuario, PSID dono) {
   if (dacl == nullptr) return false;
   constexpr DWORD kEscrita = FILE_WRITE_DATA | FILE_APPEND_DATA |
                              FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
@@ -103,8 +120,8 @@ bool SoODonoEscreve(PACL dacl, PSID dono) {
       continue;
     const auto* permite = static_cast<ACCESS_ALLOWED_ACE*>(ace);
     PSID sid = const_cast<DWORD*>(&permite->SidStart);
-    if ((permite->Mask & kEscrita) == 0 || EqualSid(sid, dono) ||
-        IsWellKnownSid(sid, WinLocalSystemSid) ||
+    if ((permite->Mask & kEscrita) == 0 || EqualSid(sid, usuario) ||
+        EqualSid(sid, dono) || IsWellKnownSid(sid, WinLocalSystemSid) ||
         IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
       continue;
     return false;
@@ -222,13 +239,15 @@ bool PreparaDiretorioEstado(const std::string& caminho, std::string* erro) {
     *erro = caminho + ": " + MensagemDoSistema(e);
     return false;
   }
-  const PSID eu = UsuarioAtual();
-  if (eu == nullptr || dono == nullptr || !EqualSid(dono, eu)) {
+  const Token* t = TokenAtual();
+  if (t == nullptr || dono == nullptr ||
+      !(EqualSid(dono, UsuarioDoToken(*t)) ||
+        EqualSid(dono, DonoDoToken(*t)))) {
     *erro = caminho +
             ": o diret\xc3\xb3rio do estado pertence a outro usu\xc3\xa1rio";
     return false;
   }
-  if (!SoODonoEscreve(dacl, eu)) {
+  if (!SoODonoEscreve(dacl, UsuarioDoToken(*t), DonoDoToken(*t))) {
     *erro = caminho +
             ": outros usu\xc3\xa1rios podem escrever no diret\xc3\xb3rio do "
             "estado: apague-o (satrede o refaz s\xc3\xb3 seu) ou tire deles "
