@@ -128,6 +128,8 @@ TEST(FilaRodizio, CaixasEmTurnos) {
   f.Poe(3, 301);
   f.Poe(2, 202);
   EXPECT_EQ(f.Tamanho(), 7u);
+  EXPECT_EQ(f.DoCaixa(2), (std::deque<int>{201, 202}));  // a retry's match
+  EXPECT_TRUE(f.DoCaixa(9).empty());
   std::vector<int> servidos;
   for (int i = 0; i < 3; ++i) {
     servidos.push_back(f.Frente());

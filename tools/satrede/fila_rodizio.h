@@ -24,6 +24,13 @@ class FilaRodizio {
     ++total_;
   }
 
+  // One checkout's waiting items, oldest first (none: empty).
+  const std::deque<T>& DoCaixa(int caixa) const {
+    static const std::deque<T> kNenhum;
+    auto it = filas_.find(caixa);
+    return it == filas_.end() ? kNenhum : it->second;
+  }
+
   // The next in turn: the oldest of the checkout whose turn it is.
   const T& Frente() const { return filas_.at(vez_.front()).front(); }
 
