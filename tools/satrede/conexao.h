@@ -19,6 +19,8 @@
 #include "dispositivos.h"
 #include "enquadramento.h"
 #include "formulario.h"
+#include "pagina/acesso_pagina.h"
+#include "pagina/pagina.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
 #include "verificador_senhas.h"
@@ -244,6 +246,22 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     std::string alvo(req.target());
     alvo = alvo.substr(0, alvo.find('?'));
     const bool get = req.method() == http::verb::get;
+    std::string tipo;
+    if (const ArquivoPagina* a = ArquivoDaPagina(alvo, &tipo)) {
+      if (!get) return Recusa405("GET");
+      return ComPagina(req, true, [a, tipo](Conexao* eu) {
+        eu->Envia(
+            DaPagina(Texto(http::status::ok, tipo, std::string(a->conteudo))));
+      });
+    }
+    if (alvo == "/painel.json") {
+      if (!get) return Recusa405("GET");
+      return ComPagina(req, false, [](Conexao* eu) {
+        eu->Envia(
+            DaPagina(Texto(http::status::ok, "application/json; charset=utf-8",
+                           TextoPainel(*eu->s_))));
+      });
+    }
     if (alvo == "/metrics") {
       if (!get) return Recusa405("GET");
       return ComSaude(req, nullptr, [](Conexao* eu) {
@@ -351,6 +369,58 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     segue(ConfereToken(s_->cfg, d != nullptr ? &d->cfg : nullptr, a));
   }
 
+  // The status page and its JSON under theirs (pagina/acesso_pagina.h):
+  // `serve` once allowed.
+  template <class Serve>
+  void ComPagina(const Requisicao& req, bool html, Serve serve) {
+    auto decide = [html, serve](Conexao* eu, const Credencial& c) {
+      boost::system::error_code ec;
+      const auto remoto =
+          beast::get_lowest_layer(eu->fluxo_).remote_endpoint(ec);
+      switch (DecideAcessoPagina(
+          eu->s_->cfg, c, ec ? std::string() : remoto.address().to_string())) {
+        case AcessoPagina::servida:
+          return serve(eu);
+        case AcessoPagina::pedeCredencial:
+          return eu->Envia(FaltaCredencial(c));
+        case AcessoPagina::soLocal:
+          break;
+      }
+      eu->RecusaSoLocal(html);
+    };
+    if (!SaudePedeCredencial(s_->cfg)) return decide(this, Credencial{});
+    auto eu = this->shared_from_this();
+    ComCredencial(req, nullptr, true,
+                  [eu, decide](const Credencial& c) { decide(eu.get(), c); });
+  }
+
+  void RecusaSoLocal(bool html) {
+    if (!html) return Envia(Erro(http::status::forbidden, TextoSoLocal()));
+    Envia(DaPagina(Texto(
+        http::status::forbidden, "text/html; charset=utf-8",
+        "<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width\">"
+        "<title>satrede</title></head><body><h1>Status do SAT</h1><p>" +
+            TextoSoLocal() + "</p></body></html>")));
+  }
+
+  // The page's answers: nothing from elsewhere, never framed, never kept.
+  static Resposta DaPagina(Resposta r) {
+    r.set("Content-Security-Policy",
+          "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+          "base-uri 'none'; form-action 'none'");
+    r.set("X-Content-Type-Options", "nosniff");
+    r.set("Referrer-Policy", "no-referrer");
+    r.set(http::field::cache_control, "no-store");
+    return r;
+  }
+
+  static Resposta FaltaCredencial(const Credencial& c) {
+    return PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
+                                 : "falta a credencial de sa\xc3\xba"
+                                   "de ou de administrador");
+  }
+
   // Health and metrics under their rule: `serve` once allowed.
   template <class Serve>
   void ComSaude(const Requisicao& req, const Dispositivo* d, Serve serve) {
@@ -359,9 +429,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     ComCredencial(req, d, true, [eu, serve](const Credencial& c) {
       if (DecideAcessoSaude(eu->s_->cfg, c) != AcessoSaude::negado)
         return serve(eu.get());
-      eu->Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
-                                      : "falta a credencial de sa\xc3\xba"
-                                        "de ou de administrador"));
+      eu->Envia(FaltaCredencial(c));
     });
   }
 
