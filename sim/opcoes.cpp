@@ -204,9 +204,11 @@ Falhas na linha (--falha MODO), para qualquer comando:
   partido                --bytes bytes do quadro (padrão 20) já, o resto depois
                          de --atraso MS; a resposta ao pedido seguinte ao
                          último da falha espera --intervalo MS
-  atrasados              responde depois de --atraso MS; a resposta ao pedido
-                         seguinte ao último da falha espera --intervalo MS,
-                         e as atrasadas chegam antes dela
+  atrasados              a resposta ao primeiro pedido da falha depois de
+                         --atraso MS, cada uma das seguintes (e a do pedido
+                         seguinte ao último da falha) --intervalo MS depois
+                         da anterior: as atrasadas chegam na espera de um
+                         comando posterior, antes da resposta dele
   cortado                os --bytes primeiros bytes (padrão 22) de um quadro
                          de outra sessão que declara --comprimento bytes de
                          carga (uma resposta cortada por um reinício), depois

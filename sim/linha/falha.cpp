@@ -101,8 +101,12 @@ PlanoEnvio PlanejaEnvio(const ConfiguracaoFalha& falha, int numeroRequisicao,
     case ModoFalha::silencio:
       break;
     case ModoFalha::atraso:
-    case ModoFalha::atrasados:
       envia(std::move(quadro), falha.atrasoMs);
+      break;
+    case ModoFalha::atrasados:
+      envia(std::move(quadro), numeroRequisicao == falha.primeira
+                                   ? falha.atrasoMs
+                                   : falha.intervaloMs);
       break;
     case ModoFalha::cortado: {
       const std::vector<uint8_t> outra = DeOutraSessao(resposta);

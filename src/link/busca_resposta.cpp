@@ -20,7 +20,13 @@ std::array<std::uint8_t, kTamanhoBufferRecepcao + 1> somas;
 // frame that fits end in a zero and a byte under 0x20, which neither of the
 // first two payload bytes of a header still followed is (its first field is
 // a session number). So a third of BufferRecepcao holds every one.
-std::array<std::uint32_t, kTamanhoBufferRecepcao / 3 + 2> seguidos;
+// Each keeps where its frame ends beside where it starts, so that the heap
+// orders them without reading BufferRecepcao.
+struct Seguido {
+  std::uint32_t fim;
+  std::uint32_t inicio;
+};
+std::array<Seguido, kTamanhoBufferRecepcao / 3 + 2> seguidos;
 
 // Bytes of a payload that decide whether it may be a request's reply: the
 // longest session field and its '|'.
@@ -175,13 +181,12 @@ bool InicioPodeSerAceito(const BuscaResposta& b) {
   return !NomeiaOutraSessao(b.regra, PrefixoChegado(b, 0), PayloadEm(0));
 }
 
-bool TerminaDepois(std::uint32_t a, std::uint32_t b) {
-  return FimDoQuadro(a) > FimDoQuadro(b);
-}
+bool TerminaDepois(const Seguido& a, const Seguido& b) { return a.fim > b.fim; }
 
 void Segue(BuscaResposta& b, std::size_t inicio) {
   if (b.seguidos >= seguidos.size()) return;  // never: see `seguidos`
-  seguidos[b.seguidos++] = static_cast<std::uint32_t>(inicio);
+  seguidos[b.seguidos++] = {static_cast<std::uint32_t>(FimDoQuadro(inicio)),
+                            static_cast<std::uint32_t>(inicio)};
   std::push_heap(seguidos.begin(), seguidos.begin() + b.seguidos,
                  TerminaDepois);
 }
@@ -219,8 +224,8 @@ bool RevePrefixos(BuscaResposta& b) {
 // The followed headers whose frames have become whole, in the order they
 // completed.
 bool ReveSeguidos(BuscaResposta& b) {
-  while (b.seguidos > 0 && FimDoQuadro(seguidos[0]) <= b.recebidos) {
-    const std::size_t inicio = seguidos[0];
+  while (b.seguidos > 0 && seguidos[0].fim <= b.recebidos) {
+    const std::size_t inicio = seguidos[0].inicio;
     std::pop_heap(seguidos.begin(), seguidos.begin() + b.seguidos,
                   TerminaDepois);
     --b.seguidos;
@@ -288,7 +293,7 @@ std::uint32_t BytesParaLer(const BuscaResposta& b, std::uint32_t naFila) {
   if (b.inicioAberto)
     falta = r < kInicioPayloadResposta ? kInicioPayloadResposta - r
                                        : FimDoQuadro(0) - r;
-  if (b.seguidos > 0) falta = std::min(falta, FimDoQuadro(seguidos[0]) - r);
+  if (b.seguidos > 0) falta = std::min<std::size_t>(falta, seguidos[0].fim - r);
   for (std::size_t k = 0; k < b.quantidadePrefixos; ++k)
     falta = std::min(falta, b.prefixos[k] + kInicioPayloadResposta +
                                 std::min<std::size_t>(PayloadEm(b.prefixos[k]),

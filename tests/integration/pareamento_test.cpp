@@ -118,7 +118,7 @@ TEST_F(Pareamento, RecusaAtrasadaNaoEARespostaDaUltimaSessaoFiscal) {
   satsim::ConfiguracaoSimulador c;
   c.falha.modo = ModoFalha::atrasados;
   c.falha.atrasoMs = 19000;
-  c.falha.intervaloMs = 15000;
+  c.falha.intervaloMs = 300;
   c.falha.primeira = 1;
   c.falha.ultima = 2;
   Inicia("COM3", std::move(c));

@@ -157,14 +157,14 @@ TEST(PlanoEnvio, AtrasadosDepoisDoAtrasoEOSeguinteDepoisDoIntervalo) {
   f.primeira = 1;
   f.ultima = 2;
   f.atrasoMs = 19000;
-  f.intervaloMs = 15000;
+  f.intervaloMs = 300;
   for (int numero : {1, 2}) {
     const PlanoEnvio p = Planeja(f, numero);
     ASSERT_EQ(p.passos.size(), 1u);
-    EXPECT_EQ(p.passos[0].espera.count(), 19000);
+    EXPECT_EQ(p.passos[0].espera.count(), numero == 1 ? 19000 : 300);
     EXPECT_EQ(p.passos[0].bytes, kQuadro);
   }
-  EXPECT_EQ(Planeja(f, 3).passos.at(0).espera.count(), 15000);
+  EXPECT_EQ(Planeja(f, 3).passos.at(0).espera.count(), 300);
   EXPECT_EQ(Planeja(f, 4).passos.at(0).espera.count(), 0);
 }
 
