@@ -99,6 +99,43 @@ TEST_F(BuscaTeste, SoOQuadroInteiroComChecksumCertoEPuladoInteiro) {
   }
 }
 
+// A frame of the request's own session at the first byte is the reply once
+// its claimed length has arrived, even when a whole one of the same session
+// starts inside it; one inside that is whole first is the reply at once.
+TEST_F(BuscaTeste, QuadroDaPropriaSessaoNoPrimeiroByteEOQueCompletaPrimeiro) {
+  const std::string dentro = QuadroDados("000005|dentro");
+  const std::string fora = QuadroDados("000005|fora|" + dentro + "|fim");
+  const std::size_t fimDeDentro = 13 + 12 + dentro.size();
+  const std::string outra = QuadroDados("000099|fora|" + dentro + "|fim");
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> pedacos;
+    std::string resposta;
+  };
+  // As a text the reply of the frame outside ends at the zero byte of the
+  // header inside it.
+  const std::string deFora = "000005|fora|\x01";
+  const Caso casos[] = {
+      {"de uma vez", {fora}, deFora},
+      {"o de dentro antes",
+       {fora.substr(0, fimDeDentro), fora.substr(fimDeDentro)},
+       "000005|dentro"},
+      {"o de fora nunca completa",
+       {fora.substr(0, fimDeDentro)},
+       "000005|dentro"},
+      {"o de fora e de outra sessao",
+       {outra.substr(0, 13), outra.substr(13, fimDeDentro - 13)},
+       "000005|dentro"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    r().respostas.push_back(c.pedacos);
+    const std::int64_t ms = Duracao([] { ConsultarSAT(5); });
+    EXPECT_EQ(std::string(BufferRetorno), c.resposta);
+    EXPECT_LT(ms, 1000);
+  }
+}
+
 // Partial headers (a header claiming 1,000,000 bytes and "000123|") in front
 // of the reply, far more than any fixed list of candidates would hold.
 TEST_F(BuscaTeste, QualquerNumeroDeCabecalhosParciaisAntesDaResposta) {
