@@ -353,7 +353,8 @@ class UltimaSessaoTeste : public PareamentoTeste {
     r().aoEscrever = nullptr;
     return r().relogioMs - escrita;
   }
-  const std::string recusa100 = "000100|06010|1999|Rejeicao: XML mal formado|||";
+  const std::string recusa100 =
+      "000100|06010|1999|Rejeicao: XML mal formado|||";
 };
 
 TEST_F(UltimaSessaoTeste, RecusaAtrasadaNaoEARespostaDaConsulta) {
