@@ -84,13 +84,12 @@ class Assinatura : public testing::Test {
   DiretorioTemporario dir_;
 };
 
-TEST_F(Assinatura, VendaLatin1ECancelamentoUtf8) {
+TEST_F(Assinatura, VendaECancelamento) {
   SatDeTeste sat;
   const auto v = sat.Vende("000001");
   ASSERT_EQ(v.size(), 12u) << satsim_teste::Junta(v);
   const std::string cfe = DecodificaBase64(v[6]);
-  ASSERT_EQ(cfe.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0),
-            0u);
+  ASSERT_EQ(cfe.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
   ConfereDocumento(cfe, v[8].substr(3), v[7], v[9], v[10], v[11]);
 
   sat.Avanca(60);
@@ -104,7 +103,7 @@ TEST_F(Assinatura, VendaLatin1ECancelamentoUtf8) {
 }
 
 // Characters the canonical form writes otherwise than a document may: a
-// character beyond Latin-1 sent as a reference, escaped ones, an attribute
+// character sent as a reference (written as itself), escaped ones, an attribute
 // in single quotes, line ends and blanks between elements, comments.
 TEST_F(Assinatura, TextosQueAFormaCanonicaReescreve) {
   std::string venda = satsim_teste::VendaExemplo();
@@ -113,16 +112,16 @@ TEST_F(Assinatura, TextosQueAFormaCanonicaReescreve) {
     ASSERT_NE(p, std::string::npos) << de;
     venda.replace(p, de.size(), para);
   };
-  troca("<xProd>Caf\xe9</xProd>",
-        "<xProd>Caf\xe9 &#x20AC; &amp; &lt;&gt; \"x\" 'y' &#65;</xProd>");
+  troca("<xProd>Caf\xc3\xa9</xProd>",
+        "<xProd>Caf\xc3\xa9 &#x20AC; &amp; &lt;&gt; \"x\" 'y' &#65;</xProd>");
   troca("nItem=\"2\"", "nItem='2'");
   troca("<total>", "\r\n<!-- total -->\n  <total>");
   SatDeTeste sat;
   const auto v = Campos(sat.Envia(PedidoVenda("000001", "12345678", venda)));
   ASSERT_EQ(v.size(), 12u) << satsim_teste::Junta(v);
   const std::string cfe = DecodificaBase64(v[6]);
-  EXPECT_NE(cfe.find("<xProd>Caf\xe9 &#x20AC; &amp; &lt;&gt; \"x\" 'y' "
-                     "A</xProd>"),
+  EXPECT_NE(cfe.find("<xProd>Caf\xc3\xa9 \xe2\x82\xac &amp; &lt;&gt; \"x\" "
+                     "'y' A</xProd>"),
             std::string::npos);
   ConfereDocumento(cfe, v[8].substr(3), v[7], v[9], v[10], v[11]);
 }
