@@ -139,6 +139,46 @@ std::string LeTudo(const std::string& caminho) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// The certificate the documents carry is a development SAT's: the serial in
+// the subject's serialNumber, CN "<razão social>:<CNPJ>", the CNPJ in the
+// ICP-Brasil otherName 2.16.76.1.3.3 of subjectAltName, keyUsage for
+// signing and key encipherment, issued by the development CA.
+TEST_F(Assinatura, CertificadoDeUmSatDeDesenvolvimento) {
+  SatDeTeste sat;
+  const auto v = sat.Vende("000001");
+  ASSERT_EQ(v.size(), 12u);
+  const std::string cfe = DecodificaBase64(v[6]);
+  const size_t de = cfe.find("<X509Certificate>") + 17;
+  const std::string der =
+      DecodificaBase64(cfe.substr(de, cfe.find("</X509Certificate>") - de));
+  EXPECT_EQ(der, std::string(cripto::kCertificadoDispositivoEmbutido.begin(),
+                             cripto::kCertificadoDispositivoEmbutido.end()));
+  // otherName { 2.16.76.1.3.3, [0] OCTET STRING "08723218000186" }
+  EXPECT_NE(der.find("\x06\x05\x60\x4c\x01\x03\x03\xa0\x10\x04\x0e"
+                     "08723218000186"),
+            std::string::npos);
+  const std::string d = dir_.Caminho();
+  Grava(d + "/cert.der", der);
+  ASSERT_TRUE(Executa("openssl x509 -inform DER -in " + d +
+                      "/cert.der -noout -subject -nameopt RFC2253 -ext "
+                      "keyUsage -out " +
+                      d + "/texto"));
+  ASSERT_TRUE(Executa("openssl x509 -inform DER -in " + d + "/cert.der -out " +
+                      d + "/cert.pem"));
+  const std::string texto = LeTudo(d + "/texto");
+  EXPECT_NE(texto.find("subject=serialNumber=900004019,CN=EMITENTE DE "
+                       "DESENVOLVIMENTO DO SAT LTDA:08723218000186,OU=Somente "
+                       "para o simulador,OU=AC SAT de desenvolvimento do "
+                       "satsim,O=satqelmo,C=BR"),
+            std::string::npos)
+      << texto;
+  EXPECT_NE(texto.find("Digital Signature, Non Repudiation, Key Encipherment"),
+            std::string::npos)
+      << texto;
+  EXPECT_TRUE(Executa("openssl verify -CAfile " + kCertificados + "/ac.pem " +
+                      d + "/cert.pem"));
+}
+
 // Another key and certificate, as satsim's --chave-privada and
 // --certificado give them (a PKCS#8 key here): the documents are signed
 // with them and verify against that certificate, not the development CA.
