@@ -4,9 +4,9 @@
 # its exports, satqelmo.h, satctl.exe, satrede.exe (when the build machine
 # has its headers), the C# and Delphi bindings with their
 # samples, a sample sale and cancellation, the simulator DLL in simulador/
-# (when the build has it), a README, the licence, the changelog and the
-# third-party notices; every text file with CR LF line ends. The DLLs and
-# the programs are stripped: their DWARF debug information goes into
+# (when the build has it), a README, the reference pages of docs/, the
+# licence, the changelog and the third-party notices; every text file with
+# CR LF line ends. The DLLs and the programs are stripped: their DWARF debug information goes into
 # satqelmo-<version>-win32-debug, one file per binary, which each binary names
 # (.gnu_debuglink, with its CRC). Both folders are zipped beside them, with a
 # file of SHA-256 sums.
@@ -82,7 +82,7 @@ set(SATQELMO_LIB_MSVC ${CMAKE_CURRENT_BINARY_DIR}/satqelmo.lib)
 set(SATQELMO_PASTA_DEPENDE satqelmo satctl ${SATQELMO_SIM_ALVO})
 set(SATQELMO_PASTA_PASSOS)
 set(SATQELMO_PASTA_DIRETORIOS ${SATQELMO_PASTA}/bindings/exemplo
-  ${SATQELMO_PASTA}/exemplos ${SATQELMO_DEPURACAO})
+  ${SATQELMO_PASTA}/docs ${SATQELMO_PASTA}/exemplos ${SATQELMO_DEPURACAO})
 
 # copia ORIGEM DESTINO: a file as it is.
 macro(copia origem destino)
@@ -130,6 +130,12 @@ texto(${PROJECT_SOURCE_DIR}/bindings/delphi/exemplo/venda.dpr
 texto(${PROJECT_SOURCE_DIR}/examples/venda.xml exemplos/venda.xml)
 texto(${PROJECT_SOURCE_DIR}/examples/cancelamento.xml
   exemplos/cancelamento.xml)
+# The reference pages that README.txt points to, as the repository has them.
+file(GLOB SATQELMO_PAGINAS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+foreach(pagina IN LISTS SATQELMO_PAGINAS)
+  get_filename_component(nome_pagina ${pagina} NAME)
+  texto(${pagina} docs/${nome_pagina})
+endforeach()
 if(SATQELMO_SIM_ORIGEM)
   configure_file(README-simulador.txt.in
     ${CMAKE_CURRENT_BINARY_DIR}/README-simulador.txt @ONLY)

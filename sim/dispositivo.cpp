@@ -10,6 +10,7 @@
 #include "sim/estado/eventos.h"
 #include "sim/estado/sessoes.h"
 #include "sim/linha/requisicao.h"
+#include "sim/plataforma/relogio.h"
 
 namespace satsim {
 
@@ -135,8 +136,8 @@ void Dispositivo::RegistraIdentificacao() {
     RegistraEvento(memoria_, Agora(), kNivelInfo, config_.identificacao);
 }
 
-std::time_t Dispositivo::Agora() const {
-  return config_.relogio ? config_.relogio() : std::time(nullptr);
+Instante Dispositivo::Agora() const {
+  return config_.relogio ? config_.relogio() : RelogioSistema();
 }
 
 bool Dispositivo::AbreEstado(std::string* erro) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <random>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/documentos/calendario.h"
 #include "sim/estado/dispositivo_estado.h"
 #include "sim/estado/memoria.h"
 
@@ -57,7 +57,7 @@ struct ConfiguracaoDispositivo {
   std::string arquivoEstado;
   // Calendar clock for emission dates and the cancellation deadline; empty
   // means the system's.
-  std::function<std::time_t()> relogio;
+  std::function<Instante()> relogio;
   std::vector<RecusaForcada> recusas;
   // Seed of the key and signature numbers; 0 draws one.
   uint32_t semente = 0;
@@ -93,7 +93,7 @@ class Dispositivo {
   const std::string& ErroGravacao() const { return erroGravacao_; }
 
  private:
-  std::time_t Agora() const;
+  Instante Agora() const;
   // The refusal asked for this command, when one is still due.
   const RecusaForcada* RecusaDevida(const std::string& comando);
   void Grava();

@@ -10,7 +10,7 @@ namespace satsim {
 
 namespace {
 
-constexpr std::time_t kPrazoCancelamento = 30 * 60;
+constexpr Instante kPrazoCancelamento = 30 * 60;
 
 // A document refused by a rule: 07007 with the rule's code in the third
 // field and its message.

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <initializer_list>
 #include <optional>
 #include <random>
@@ -14,6 +13,7 @@
 
 #include "sim/comandos/textos.h"
 #include "sim/dispositivo.h"
+#include "sim/documentos/calendario.h"
 #include "sim/documentos/cfe_autorizado.h"
 #include "sim/estado/memoria.h"
 
@@ -37,7 +37,7 @@ struct ContextoComando {
   const ConfiguracaoDispositivo& config;
   MemoriaSat& memoria;
   std::mt19937& aleatorio;
-  std::time_t agora;
+  Instante agora;
 };
 
 // What the device stamps on a CF-e it emits now with number `numeroCFe`: its

@@ -9,13 +9,13 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "sim/documentos/arvore_xml.h"
+#include "sim/documentos/calendario.h"
 #include "sim/documentos/data_hora.h"
 #include "sim/documentos/regras.h"
 #include "sim/estado/memoria.h"
@@ -26,7 +26,7 @@ struct DadosEmissao {
   std::string numeroSerie;
   int codigoUf = 35;
   uint32_t numeroCFe = 1;
-  std::time_t instante = 0;
+  Instante instante = 0;
   uint32_t codigoNumerico = 0;  // cNF: six digits
 };
 

@@ -1,8 +1,9 @@
 // Local date and time in the digit layouts a CF-e uses.
 #pragma once
 
-#include <ctime>
 #include <string>
+
+#include "sim/documentos/calendario.h"
 
 namespace satsim {
 
@@ -13,6 +14,10 @@ struct DataHora {
   int anoMes = 0;         // AAMM, for the access key
 };
 
-DataHora FormataDataHora(std::time_t instante);
+// The local date and time of `instante` (UTC), in the system's zone.
+DataHora FormataDataHora(Instante instante);
+
+// The same of a local date and time already worked out.
+DataHora FormataDataCivil(const DataCivil& t);
 
 }  // namespace satsim

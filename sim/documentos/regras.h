@@ -2,7 +2,7 @@
 // the four-digit rejection code it puts in the reply's third field and the
 // message that names it. A sale refused on its content answers 06010 (06004
 // for the software house's CNPJ and signAC), a cancellation 07007 (07002 for
-// a key that is not the last sale's); the README lists the same table.
+// a key that is not the last sale's); docs/simulator.md lists the same table.
 #pragma once
 
 #include <array>

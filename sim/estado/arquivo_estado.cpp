@@ -297,7 +297,7 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
              !l.Texto(&v.total) || !l.Texto(&v.cpfCnpj) ||
              !l.Texto(&v.timeStamp) || !l.Texto(&v.xml))
            return false;
-         v.instante = static_cast<std::time_t>(instante);
+         v.instante = static_cast<Instante>(instante);
          v.cancelada = cancelada != 0;
          m.ultimaVenda = std::move(v);
          return true;

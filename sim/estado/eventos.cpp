@@ -31,16 +31,16 @@ std::string Limpo(std::string_view t, size_t maximo = kMaiorCampo) {
 
 }  // namespace
 
-void RegistraEvento(MemoriaSat& m, std::time_t instante, std::string_view nivel,
+void RegistraEvento(MemoriaSat& m, Instante instante, std::string_view nivel,
                     std::string_view texto) {
   m.eventos.push_back(FormataDataHora(instante).timeStamp + "|SAT|" +
                       std::string(nivel) + "|" + Limpo(texto, kMaiorTexto));
   while (m.eventos.size() > kEventosGuardados) m.eventos.pop_front();
 }
 
-void RegistraComando(MemoriaSat& m, std::time_t instante,
-                     std::string_view sessao, std::string_view comando,
-                     std::string_view resultado, std::string_view motivo) {
+void RegistraComando(MemoriaSat& m, Instante instante, std::string_view sessao,
+                     std::string_view comando, std::string_view resultado,
+                     std::string_view motivo) {
   const std::string quem = "sessao " + Limpo(sessao) + " " + Limpo(comando);
   RegistraEvento(m, instante, kNivelInfo, quem + ": " + Limpo(resultado));
   const bool sucesso = resultado.size() == 5 && resultado.substr(2) == "000";
@@ -50,7 +50,7 @@ void RegistraComando(MemoriaSat& m, std::time_t instante,
                        Limpo(motivo, kMaiorTexto));
 }
 
-void RegistraInicio(MemoriaSat& m, std::time_t instante,
+void RegistraInicio(MemoriaSat& m, Instante instante,
                     std::string_view numeroSerie) {
   const char* estado = m.ativacao != Ativacao::ativado ? "nao ativado"
                        : m.bloqueado                   ? "bloqueado"

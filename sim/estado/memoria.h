@@ -4,10 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <deque>
 #include <optional>
 #include <string>
+
+#include "sim/documentos/calendario.h"
 
 namespace satsim {
 
@@ -31,7 +32,7 @@ struct VendaAutorizada {
   std::string total;
   std::string cpfCnpj;
   std::string timeStamp;
-  std::time_t instante = 0;  // the emission, for the cancellation deadline
+  Instante instante = 0;  // the emission, for the cancellation deadline
   bool cancelada = false;
 };
 

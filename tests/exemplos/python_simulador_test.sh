@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Python host example against the simulator library, loaded by its
-# path as the README shows: no satsim, no pty; the device's state in the
+# path as docs/simulator.md shows: no satsim, no pty; the device's state in the
 # run's own file.
 #   python_simulador_test.sh LIBSATQELMO_SIM_SO
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian packages as the README makes them: a build configured for /usr
+# The Debian packages as docs/installing.md makes them: a build configured for /usr
 # (Debian's multiarch library directory), its `deb` target, then each
 # package's fields, control files and contents, lintian with no error, and a
 # real install, trigger and removal with dpkg into a root directory of its

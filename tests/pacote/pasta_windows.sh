@@ -4,7 +4,8 @@
 # and Delphi bindings with their samples, satrede.exe (once the build has
 # it), the sample sale and cancellation,
 # the simulator's DLL with its satctl.exe and README (once the tree builds
-# it), the README, the licence, the changelog and the third-party notices;
+# it), the README, the reference pages of docs/, the licence, the
+# changelog and the third-party notices;
 # text files with CR LF ends; the zip's SHA-256 sums beside it; the binaries
 # stripped, their code the build's, each linked (name and CRC) to its debug
 # file in the debug folder beside the folder. The .def lists the header's
@@ -54,6 +55,11 @@ textos=(CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt
   bindings/Satqelmo.cs bindings/exemplo/Venda.cs bindings/exemplo/venda.dpr
   bindings/satqelmo.pas exemplos/cancelamento.xml exemplos/venda.xml
   satqelmo.def satqelmo.h)
+# Every page of docs/, which README.txt names by path.
+paginas=()
+for p in "$raiz"/docs/*.md; do paginas+=("docs/$(basename "$p")"); done
+[ ${#paginas[@]} -gt 0 ] || falha "a arvore nao tem docs/*.md"
+textos+=("${paginas[@]}")
 binarios=(satctl.exe satqelmo.dll)
 # satrede.exe is in the folder once the build found Boost's and
 # nlohmann-json's headers (its configuration links them into the build).
@@ -109,6 +115,10 @@ confere_texto bindings/exemplo/Venda.cs "$raiz/bindings/csharp/exemplo/Venda.cs"
 confere_texto bindings/exemplo/venda.dpr "$raiz/bindings/delphi/exemplo/venda.dpr"
 confere_texto exemplos/venda.xml "$raiz/examples/venda.xml"
 confere_texto exemplos/cancelamento.xml "$raiz/examples/cancelamento.xml"
+for p in "${paginas[@]}"; do
+  confere_texto "$p" "$raiz/$p"
+  grep -qF "${p#docs/}" "$pasta/README.txt" || falha "README.txt nao aponta $p"
+done
 grep -q "^## $versao" "$pasta/CHANGELOG.md" || falha "o CHANGELOG nao tem a versao $versao"
 grep -q "^satqelmo $versao for $bits-bit Windows" "$pasta/README.txt" ||
   falha "o README nao e o de $bits bits"

@@ -9,7 +9,7 @@ import unittest
 
 from prometheus_client.parser import text_string_to_metric_families
 
-from ambiente import CODIGO, Caso, espera, venda_xml
+from ambiente import CODIGO, Caso, basic, bearer, espera, hash_de, venda_xml
 
 
 class Saude(Caso):
@@ -61,6 +61,50 @@ class Saude(Caso):
             self.assertTrue(st[campo], campo)
         self.assertLessEqual(abs(st["diferenca_relogio_s"]), 5)
         self.assertGreater(st["certificado_dias"], 30)
+
+
+class QuemVeASaude(Caso):
+    """Health and metrics: open with nothing configured (above), closed to all
+    but the status and the administrator's credentials once any credential
+    is configured, open again with saude_aberta."""
+
+    def codigos(self, rede, cabecalho):
+        return [rede.pede("GET", caminho, cabecalhos=cabecalho)[0]
+                for caminho in ("/hub/v1/saude", "/metrics")]
+
+    def test_com_credenciais(self):
+        self.satsim()
+        caixa = {"1": {"token_hash": hash_de("--hash-token", "token-caixa-1")}}
+        rede = self.satrede({
+            "admin": {"usuario": "gerente", "senha_hash": hash_de("--hash-senha", "s-admin"),
+                      "token_hash": hash_de("--hash-token", "t-admin")},
+            "saude": {"usuario": "prometheus", "senha_hash": hash_de("--hash-senha", "s-saude"),
+                      "token_hash": hash_de("--hash-token", "t-saude")},
+            "dispositivos": [{"porta": 1, "codigo": CODIGO, "caixas": caixa}]})
+        casos = [(None, 401), (bearer("token-caixa-1"), 401), (bearer("inventado"), 401),
+                 (basic("prometheus", "s-admin"), 401), (basic("gerente", "s-saude"), 401),
+                 (bearer("t-saude"), 200), (basic("prometheus", "s-saude"), 200),
+                 (bearer("t-admin"), 200), (basic("gerente", "s-admin"), 200)]
+        for cabecalho, esperado in casos:
+            self.assertEqual(self.codigos(rede, cabecalho), [esperado] * 2, cabecalho)
+        status, r, texto = rede.pede("GET", "/metrics")
+        self.assertIn("Bearer", r.getheader("WWW-Authenticate"))
+        self.assertNotIn(b"satrede_", texto)
+        # The status credential reads health only: no command.
+        self.assertEqual(rede.chama("consultarsat", cabecalhos=bearer("t-saude"))[0], 401)
+        self.assertEqual(rede.chama("bloquearsat", cabecalhos=basic("prometheus", "s-saude"))[0],
+                         401)
+
+    def test_so_tokens_de_caixa_e_saude_aberta(self):
+        self.satsim()
+        dispositivos = [{"porta": 1, "codigo": CODIGO, "caixas": {
+            "1": {"token_hash": hash_de("--hash-token", "token-caixa-1")}}}]
+        rede = self.satrede({"dispositivos": dispositivos})
+        self.assertEqual(self.codigos(rede, None), [401, 401])
+        self.assertEqual(self.codigos(rede, bearer("token-caixa-1")), [401, 401])
+        rede.para()
+        aberta = self.satrede({"saude_aberta": True, "dispositivos": dispositivos})
+        self.assertEqual(self.codigos(aberta, None), [200, 200])
 
 
 class DoisDispositivos(Caso):

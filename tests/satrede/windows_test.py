@@ -4,7 +4,9 @@ console's stop, over HTTP on an ephemeral port of 127.0.0.1. Started by
 tests/satrede/run_win, which sets WINE and SATREDE_TRABALHO (the folder that
 holds satrede.exe and the simulator's satqelmo.dll)."""
 
+import datetime
 import json
+import math
 import os
 import signal
 import subprocess
@@ -286,7 +288,7 @@ class Reinicio(Caso):
             r=rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, base="/lento/v1")))
         t.start()
         self.assertTrue(espera(lambda: json.loads(
-            rede.pede("GET", "/lento/v1/saude")[2])["fila"] == 1, 30))
+            rede.pede("GET", "/lento/v1/saude", cabecalhos=basic("gerente", SENHA_LINUX))[2])["fila"] == 1, 30))
         rede.processo.send_signal(signal.SIGINT)
         t.join(60)
         self.assertEqual(venda["r"][0], 200)
@@ -322,6 +324,25 @@ class Configuracao(Caso):
         status, j = rede.chama("consultarstatusoperacional")
         self.assertEqual(status, 200, j)
         self.assertEqual(j["retorno"].split("|")[5], "900004020", j)
+
+    def test_datas_do_certificado_alem_de_2038(self):
+        # The simulator's certificate ends in the 2050s: the days left and the
+        # clock's difference, on 64-bit counts in the 32-bit build too.
+        rede = self.satrede({"dispositivos": [{"porta": 3, "codigo": CODIGO}]},
+                            self.simulador("--serie 900004019 --porta 3"))
+        status, j = rede.chama("consultarstatusoperacional")
+        self.assertEqual(status, 200, j)
+        st = json.loads(rede.pede("GET", "/hub/v1/saude")[2])["status"]
+        vencimento = st["certificado_vencimento"]
+        self.assertGreater(int(vencimento[:4]), 2038, st)
+        meio_dia = datetime.datetime(int(vencimento[:4]), int(vencimento[4:6]),
+                                     int(vencimento[6:8]), 12)
+        dias = math.floor((meio_dia - datetime.datetime.now()).total_seconds() / 86400)
+        self.assertLessEqual(abs(st["certificado_dias"] - dias), 1, st)
+        self.assertLessEqual(abs(st["diferenca_relogio_s"]), 5, st)
+        metricas = rede.pede("GET", "/metrics")[2].decode("utf-8")
+        self.assertIn('satrede_certificado_dias{base="/hub/v1"} %d\n' % st["certificado_dias"],
+                      metricas)
 
     def test_ajuda_diz_o_estado_padrao_e_o_https(self):
         r = wine("--ajuda")

@@ -32,7 +32,7 @@ TEST(ConsultarStatusOperacional, SerieNoSextoCampoEOsDemaisFechados) {
   ConfiguracaoDispositivo c;
   c.numeroSerie = "123456789";
   c.codigoAtivacao = "abc";
-  c.relogio = [] { return std::time_t{1715000000}; };
+  c.relogio = [] { return satsim::Instante{1715000000}; };
   Dispositivo d{c};
   const std::string r = Responde(d, "000042|ConsultarStatusOperacional|abc");
   const auto f = Campos(r);

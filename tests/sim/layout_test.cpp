@@ -61,7 +61,7 @@ Prepara Venda(std::string codigo = "12345678", std::string xml = "") {
 // requests; `texto` builds the last one from the sale's chaveConsulta.
 Prepara DepoisDaVenda(std::function<std::string(const std::string&)> texto,
                       std::vector<std::string> antes = {},
-                      std::time_t segundos = 0) {
+                      satsim::Instante segundos = 0) {
   return [texto, antes, segundos](SatDeTeste& s) {
     const auto venda = s.Vende("000001");
     EXPECT_EQ(venda.size(), 12u);

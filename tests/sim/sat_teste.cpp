@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace satsim_teste {
 
-std::string Carimbo(std::time_t t) {
+std::string Carimbo(satsim::Instante t) {
+  // The C library's own reading of the zone, against the device's.
+  const std::time_t s = t;
   std::tm tm{};
-  localtime_r(&t, &tm);
+  localtime_r(&s, &tm);
   char texto[16];
   std::strftime(texto, sizeof texto, "%Y%m%d%H%M%S", &tm);
   return texto;
 }
 
 SatDeTeste::SatDeTeste(satsim::ConfiguracaoDispositivo c)
-    : agora_(std::make_shared<std::time_t>(kInstante)), config_(std::move(c)) {
+    : agora_(std::make_shared<satsim::Instante>(kInstante)),
+      config_(std::move(c)) {
   auto agora = agora_;
   config_.relogio = [agora] { return *agora; };
   if (config_.semente == 0) config_.semente = 5;

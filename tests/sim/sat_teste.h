@@ -2,7 +2,6 @@
 // host's terms.
 #pragma once
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,14 +9,15 @@
 
 #include "apoio.h"
 #include "sim/dispositivo.h"
+#include "sim/documentos/calendario.h"
 
 namespace satsim_teste {
 
 // 2024-05-06 12:53:20 UTC.
-inline constexpr std::time_t kInstante = 1715000000;
+inline constexpr satsim::Instante kInstante = 1715000000;
 
 // AAAAMMDDHHMMSS in local time, as the device writes its dates.
-std::string Carimbo(std::time_t t);
+std::string Carimbo(satsim::Instante t);
 
 class SatDeTeste {
  public:
@@ -41,14 +41,14 @@ class SatDeTeste {
   // the reply's result code.
   std::string Associa(std::string_view codigo);
 
-  void Avanca(std::time_t segundos) { *agora_ += segundos; }
+  void Avanca(satsim::Instante segundos) { *agora_ += segundos; }
   satsim::Dispositivo& Dispositivo() { return *d_; }
   // A new device on the same configuration and clock (its state file read
   // again).
   void Reinicia();
 
  private:
-  std::shared_ptr<std::time_t> agora_;
+  std::shared_ptr<satsim::Instante> agora_;
   satsim::ConfiguracaoDispositivo config_;
   std::unique_ptr<satsim::Dispositivo> d_;
   std::string assinatura_ = kAssinaturaDesenvolvimento;

@@ -8,19 +8,18 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/core/detail/base64.hpp>
 #include <boost/beast/http.hpp>
-#include <cctype>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "acesso_saude.h"
+#include "credenciais.h"
 #include "dispositivos.h"
+#include "enquadramento.h"
 #include "formulario.h"
-#include "plataforma/cripto.h"
 #include "plataforma/plataforma.h"
-#include "segredos.h"
 #include "servidor.h"
 
 namespace satrede::web {
@@ -62,56 +61,18 @@ inline Resposta Erro(http::status estado, const std::string& texto) {
   return Json(estado, ordered_json{{"erro", texto}});
 }
 
-inline bool Iguais(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         IguaisTempoConstante(a.data(), b.data(), a.size());
+// Who the Authorization header says the client is, checked at once.
+inline Credencial Identifica(const Servico& s, const Dispositivo* d,
+                             std::string_view cabecalho) {
+  const Apresentada a = LeAutorizacao(cabecalho);
+  if (a.tipo == Apresentada::Tipo::basic) return ConfereSenha(s.cfg, a);
+  return ConfereToken(s.cfg, d != nullptr ? &d->cfg : nullptr, a);
 }
 
-// Who the Authorization header says the client is.
-struct Credencial {
-  bool dada = false;   // a header came
-  bool admin = false;  // the administrator's credential
-  int caixa = -1;      // a checkout's token
-};
-
-inline Credencial Identifica(const Servico& s, const Dispositivo& d,
-                             std::string_view cabecalho) {
-  Credencial c;
-  if (cabecalho.empty()) return c;
-  c.dada = true;
-  auto prefixo = [&](std::string_view p) {
-    if (cabecalho.size() < p.size()) return false;
-    for (size_t i = 0; i < p.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(cabecalho[i])) != p[i])
-        return false;
-    cabecalho.remove_prefix(p.size());
-    while (!cabecalho.empty() && cabecalho.front() == ' ')
-      cabecalho.remove_prefix(1);
-    return true;
-  };
-  if (prefixo("basic ")) {
-    std::string claro(beast::detail::base64::decoded_size(cabecalho.size()),
-                      '\0');
-    const auto n = beast::detail::base64::decode(claro.data(), cabecalho.data(),
-                                                 cabecalho.size());
-    claro.resize(n.first);
-    const size_t dois = claro.find(':');
-    if (dois != std::string::npos && !s.cfg.adminSenhaHash.empty()) {
-      const bool usuario = Iguais(claro.substr(0, dois), s.cfg.adminUsuario);
-      const bool senha =
-          ConfereSegredo(claro.substr(dois + 1), s.cfg.adminSenhaHash);
-      c.admin = usuario && senha;
-    }
-    ApagaMemoria(claro.data(), claro.size());
-  } else if (prefixo("bearer ")) {
-    const std::string token(cabecalho);
-    if (!s.cfg.adminTokenHash.empty() &&
-        ConfereSegredo(token, s.cfg.adminTokenHash))
-      c.admin = true;
-    for (const auto& [caixa, hash] : d.cfg.tokens)
-      if (ConfereSegredo(token, hash)) c.caixa = caixa;
-  }
-  return c;
+inline Resposta PedeCredencial(const std::string& texto) {
+  Resposta r = Erro(http::status::unauthorized, texto);
+  r.set(http::field::www_authenticate, "Basic realm=\"satrede\", Bearer");
+  return r;
 }
 
 // Empty when the request may go on; otherwise the refusal.
@@ -119,10 +80,9 @@ inline std::optional<Resposta> Autoriza(const Servico& s, const Dispositivo& d,
                                         const Funcao& f, int caixa,
                                         const Credencial& c, bool* restrito) {
   auto nega = [](http::status e, const std::string& texto) {
-    Resposta r = Erro(e, texto);
-    if (e == http::status::unauthorized)
-      r.set(http::field::www_authenticate, "Basic realm=\"satrede\", Bearer");
-    return std::optional<Resposta>(std::move(r));
+    return std::optional<Resposta>(e == http::status::unauthorized
+                                       ? PedeCredencial(texto)
+                                       : Erro(e, texto));
   };
   *restrito = false;
   if (f.administrativa) {
@@ -154,7 +114,13 @@ template <class Fluxo>
 class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
  public:
   Conexao(Servico* s, Fluxo fluxo)
-      : s_(s), fluxo_(std::move(fluxo)), relogio_(s->io) {}
+      : s_(s), fluxo_(std::move(fluxo)), relogio_(s->io) {
+    ++s_->conexoes;
+  }
+  ~Conexao() {
+    --s_->conexoes;
+    if (s_->vagaLiberada) s_->vagaLiberada();
+  }
 
   void Comeca() {
     if constexpr (Aperto<Fluxo>::kNenhum) {
@@ -193,6 +159,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     http::async_read_header(
         fluxo_, buffer_, *parser_,
         [eu](const boost::system::error_code& ec, size_t) {
+          if (!ec && !eu->EnquadramentoCerto()) return;
           if (ec || eu->parser_->is_done()) return eu->Lido(ec);
           // A client that waits for leave to send its body (as .NET's and
           // curl's do for large bodies) gets it, once its header passed.
@@ -209,6 +176,28 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
           }
           eu->LeCorpo();
         });
+  }
+
+  // Refuses (and closes after) a request whose body's end cannot be
+  // trusted; true when its framing is sound.
+  bool EnquadramentoCerto() {
+    const auto& h = parser_->get();
+    std::vector<std::string_view> codificacoes;
+    for (auto [it, fim] = h.equal_range(http::field::transfer_encoding);
+         it != fim; ++it)
+      codificacoes.emplace_back(it->value().data(), it->value().size());
+    const auto e = ConfereEnquadramento(
+        h.version(), codificacoes, h.count(http::field::content_length) > 0);
+    if (e == Enquadramento::certo) return true;
+    relogio_.cancel();
+    versao_ = h.version();
+    Envia(e == Enquadramento::naoImplementado
+              ? Erro(http::status::not_implemented,
+                     "Transfer-Encoding n\xc3\xa3o suportado: s\xc3\xb3 "
+                     "chunked")
+              : Erro(http::status::bad_request, "Transfer-Encoding malformado"),
+          true);
+    return false;
   }
 
   void LeCorpo() {
@@ -263,6 +252,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     const bool get = req.method() == http::verb::get;
     if (alvo == "/metrics") {
       if (!get) return Recusa405("GET");
+      if (!SaudeLiberada(req, nullptr)) return;
       return Envia(Texto(http::status::ok,
                          "text/plain; version=0.0.4; charset=utf-8",
                          TextoMetricas(*s_)));
@@ -284,6 +274,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
                "caminho desconhecido: " + ParaUtf8(alvo, "ISO-8859-1")));
     if (resto == "saude") {
       if (!get) return Recusa405("GET");
+      if (!SaudeLiberada(req, d)) return;
       return Envia(Texto(http::status::ok, "application/json; charset=utf-8",
                          TextoSaude(*s_, *d)));
     }
@@ -303,7 +294,7 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     bool restrito = false;
     const auto cabecalho = req[http::field::authorization];
     const Credencial c = Identifica(
-        *s_, *d, std::string_view(cabecalho.data(), cabecalho.size()));
+        *s_, d, std::string_view(cabecalho.data(), cabecalho.size()));
     if (auto recusa = Autoriza(*s_, *d, *f, caixa, c, &restrito))
       return Envia(std::move(*recusa));
     auto p = std::make_shared<Pedido>();
@@ -316,6 +307,19 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     auto eu = this->shared_from_this();
     p->conclui = [eu, f](const Conclusao& c) { eu->Conclui(*f, c); };
     Enfileira(s_, d, std::move(p));
+  }
+
+  // Health and metrics under their rule; false once refused.
+  bool SaudeLiberada(const Requisicao& req, const Dispositivo* d) {
+    if (!SaudePedeCredencial(s_->cfg)) return true;
+    const auto cabecalho = req[http::field::authorization];
+    const Credencial c = Identifica(
+        *s_, d, std::string_view(cabecalho.data(), cabecalho.size()));
+    if (DecideAcessoSaude(s_->cfg, c) != AcessoSaude::negado) return true;
+    Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
+                                : "falta a credencial de sa\xc3\xba"
+                                  "de ou de administrador"));
+    return false;
   }
 
   void Conclui(const Funcao& f, const Conclusao& c) {

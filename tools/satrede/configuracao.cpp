@@ -103,7 +103,9 @@ bool LeArquivo(const std::string& caminho, Configuracao* c, std::string* erro) {
     c->esperaExtraMs = j.value("espera_fila_ms", c->esperaExtraMs);
     c->retryAfterS = j.value("retry_after_s", c->retryAfterS);
     c->intervaloStatusMs = j.value("intervalo_status_ms", c->intervaloStatusMs);
+    c->conexoesMax = j.value("conexoes_max", c->conexoesMax);
     c->adminAberto = j.value("admin_aberto", c->adminAberto);
+    c->saudeAberta = j.value("saude_aberta", c->saudeAberta);
     c->registro = j.value("registro", c->registro);
     c->certificado = j.value("certificado", c->certificado);
     c->chave = j.value("chave", c->chave);
@@ -112,6 +114,13 @@ bool LeArquivo(const std::string& caminho, Configuracao* c, std::string* erro) {
       c->adminUsuario = a.value("usuario", std::string());
       if (!LeHash(a, "senha_hash", &c->adminSenhaHash, erro) ||
           !LeHash(a, "token_hash", &c->adminTokenHash, erro))
+        return false;
+    }
+    if (j.contains("saude")) {
+      const json& a = j.at("saude");
+      c->saudeUsuario = a.value("usuario", std::string());
+      if (!LeHash(a, "senha_hash", &c->saudeSenhaHash, erro) ||
+          !LeHash(a, "token_hash", &c->saudeTokenHash, erro))
         return false;
     }
     if (j.contains("dispositivos")) {
@@ -160,6 +169,15 @@ bool Confere(Configuracao* c, std::string* erro) {
       *erro = "com v\xc3\xa1rios dispositivos, cada um tem porta ou serie";
       return false;
     }
+  }
+  if (!c->saudeSenhaHash.empty() && !c->adminSenhaHash.empty() &&
+      c->saudeUsuario == c->adminUsuario) {
+    *erro = "saude e admin com o mesmo usu\xc3\xa1rio: escolha outro";
+    return false;
+  }
+  if (c->conexoesMax < 1) {
+    *erro = "conexoes_max: pelo menos 1";
+    return false;
   }
   if (c->certificado.empty() != c->chave.empty()) {
     *erro = "HTTPS pede certificado e chave";

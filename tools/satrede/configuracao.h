@@ -30,14 +30,22 @@ struct Configuracao {
   int esperaExtraMs = 30000;
   int retryAfterS = 5;
   int intervaloStatusMs = 300000;
+  size_t conexoesMax = 256;  // clients' connections open at once
   std::string adminUsuario, adminSenhaHash, adminTokenHash;
   bool adminAberto = false;
+  // The read-only status credential (health, metrics, the status page), and
+  // the setting that leaves those open to anyone (acesso_saude.h).
+  std::string saudeUsuario, saudeSenhaHash, saudeTokenHash;
+  bool saudeAberta = false;
   std::string registro;  // the command log's file; empty: standard error
   std::string certificado, chave;  // HTTPS when both are set
   std::vector<ConfiguracaoDispositivo> dispositivos;
 
   bool AdminConfigurado() const {
     return !adminSenhaHash.empty() || !adminTokenHash.empty();
+  }
+  bool SaudeConfigurada() const {
+    return !saudeSenhaHash.empty() || !saudeTokenHash.empty();
   }
 };
 

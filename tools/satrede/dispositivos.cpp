@@ -1,9 +1,8 @@
 #include "dispositivos.h"
 
-#include <cmath>
 #include <cstring>
-#include <ctime>
 
+#include "calendario.h"
 #include "plataforma/plataforma.h"
 
 namespace satrede {
@@ -81,16 +80,20 @@ void ParteTrabalhador(Servico* s, Dispositivo* d) {
   Reinicia(s, d);
 }
 
+// Now, in local time, as seconds from 1970-01-01 00:00:00.
+Segundos AgoraLocal() {
+  const auto agora = std::chrono::floor<Segundos>(
+      std::chrono::milliseconds(RelogioCalendarioMs()));
+  return agora + Segundos(DesvioLocalS(agora.count()));
+}
+
+// Whole days from now to noon of a date, local time.
 long long DiasDesde(const std::string& aaaammdd) {
   if (aaaammdd.size() < 8) return 0;
-  std::tm tm{};
-  tm.tm_year = std::stoi(aaaammdd.substr(0, 4)) - 1900;
-  tm.tm_mon = std::stoi(aaaammdd.substr(4, 2)) - 1;
-  tm.tm_mday = std::stoi(aaaammdd.substr(6, 2));
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  return static_cast<long long>(std::floor(
-      std::difftime(std::mktime(&tm), std::time(nullptr)) / 86400.0));
+  const Segundos meioDia = SegundosDaData(
+      {std::stoi(aaaammdd.substr(0, 4)), std::stoi(aaaammdd.substr(4, 2)),
+       std::stoi(aaaammdd.substr(6, 2)), 12, 0, 0});
+  return std::chrono::floor<Dias>(meioDia - AgoraLocal()).count();
 }
 
 bool SoDigitos(const std::string& t, size_t n) {
@@ -118,16 +121,11 @@ void GuardaStatus(Servico* s, Dispositivo* d, const std::string& r) {
   if (SoDigitos(venc, 8)) st.diasCertificado = DiasDesde(venc);
   const std::string agora = st.campos["DH_ATUAL"];
   if (SoDigitos(agora, 14)) {
-    std::tm tm{};
-    tm.tm_year = std::stoi(agora.substr(0, 4)) - 1900;
-    tm.tm_mon = std::stoi(agora.substr(4, 2)) - 1;
-    tm.tm_mday = std::stoi(agora.substr(6, 2));
-    tm.tm_hour = std::stoi(agora.substr(8, 2));
-    tm.tm_min = std::stoi(agora.substr(10, 2));
-    tm.tm_sec = std::stoi(agora.substr(12, 2));
-    tm.tm_isdst = -1;
-    st.diferencaRelogioS = static_cast<long long>(
-        std::difftime(std::mktime(&tm), std::time(nullptr)));
+    const Segundos dispositivo = SegundosDaData(
+        {std::stoi(agora.substr(0, 4)), std::stoi(agora.substr(4, 2)),
+         std::stoi(agora.substr(6, 2)), std::stoi(agora.substr(8, 2)),
+         std::stoi(agora.substr(10, 2)), std::stoi(agora.substr(12, 2))});
+    st.diferencaRelogioS = (dispositivo - AgoraLocal()).count();
   }
   if (!st.campos["NSERIE"].empty()) d->serie = st.campos["NSERIE"];
   d->status = std::move(st);
@@ -337,17 +335,20 @@ void Histograma::Soma(double segundos) {
 }
 
 std::string HoraIso() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm;
-  localtime_r(&ts.tv_sec, &tm);
+  const std::int64_t ms = RelogioCalendarioMs();
+  const auto agora =
+      std::chrono::floor<Segundos>(std::chrono::milliseconds(ms));
+  const std::int64_t desvio = DesvioLocalS(agora.count());
+  const DataCivil d = DataDoInstante(agora + Segundos(desvio));
+  const std::int64_t minutos = (desvio < 0 ? -desvio : desvio) / 60;
   char texto[64];
-  const size_t n = std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S", &tm);
-  std::snprintf(texto + n, sizeof texto - n, ".%03ld", ts.tv_nsec / 1000000);
-  // Windows' %z may be a zone's name too long for the buffer: none then.
-  char zona[8];
-  const size_t z = std::strftime(zona, sizeof zona, "%z", &tm);
-  return std::string(texto) + std::string(zona, z);
+  std::snprintf(texto, sizeof texto,
+                "%04lld-%02d-%02dT%02d:%02d:%02d.%03lld%c%02lld%02lld",
+                static_cast<long long>(d.ano), d.mes, d.dia, d.hora, d.minuto,
+                d.segundo, static_cast<long long>(ms - agora.count() * 1000),
+                desvio < 0 ? '-' : '+', static_cast<long long>(minutos / 60),
+                static_cast<long long>(minutos % 60));
+  return texto;
 }
 
 bool IniciaTrabalhadores(Servico* s, std::string* erro) {

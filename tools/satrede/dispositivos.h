@@ -97,6 +97,10 @@ struct Servico {
   FILE* registro = stderr;
   bool descargaPendente = false;  // the command log's flush is posted
   bool parando = false;           // a stop signal came: nothing new is queued
+  // Clients' connections open; called as one closes (the cap may have held
+  // the accepting back).
+  size_t conexoes = 0;
+  std::function<void()> vagaLiberada;
 };
 
 // Starts each device's worker (the port map has run before). False with

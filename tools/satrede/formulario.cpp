@@ -33,6 +33,26 @@ bool Decodifica(std::string_view entrada, std::string* saida) {
 
 constexpr CampoFuncao kCaixa{"numero_caixa", TipoCampo::inteiro, 0, 999};
 
+// Fields the library writes between others of their command: a '|', CR or
+// LF in one would move the fields after it. The XML and configuration
+// fields come last, and a device reads them to their end.
+constexpr std::string_view kSemSeparador[] = {
+    "chave_cfe", "cnpj", "sequencia_cnpj", "novo_codigo_ativacao",
+    "codigo_emergencia"};
+
+std::string ConfereSeparadores(const std::string& nome,
+                               const std::string& valor) {
+  for (std::string_view s : kSemSeparador)
+    if (nome == s && valor.find_first_of("|\r\n") != std::string::npos)
+      return "campo " + nome + " com separador (| ou fim de linha)";
+  if (nome != "chave_cfe") return {};
+  bool certa = valor.size() == 47 && valor.compare(0, 3, "CFe") == 0;
+  for (size_t i = 3; certa && i < valor.size(); ++i)
+    certa = valor[i] >= '0' && valor[i] <= '9';
+  return certa ? std::string()
+               : "campo chave_cfe inv\xc3\xa1lido: CFe e 44 d\xc3\xadgitos";
+}
+
 }  // namespace
 
 std::optional<Campos> DecodificaFormulario(std::string_view corpo,
@@ -83,8 +103,13 @@ std::string ConfereCampos(const Funcao& f, const Campos& campos) {
     if (c.tipo == TipoCampo::inteiro &&
         !LeInteiro(it->second, c.minimo, c.maximo))
       return "campo " + std::string(c.nome) + " inv\xc3\xa1lido";
-    return {};
+    return ConfereSeparadores(it->first, it->second);
   };
+  // A NUL would cut the field where the library reads it.
+  for (const auto& [nome, valor] : campos)
+    if (nome.find('\0') != std::string::npos ||
+        valor.find('\0') != std::string::npos)
+      return "campo " + nome.substr(0, nome.find('\0')) + " com byte nulo";
   std::string erro = confere(kCaixa);
   for (int i = 0; erro.empty() && i < f.numeroCampos; ++i)
     erro = confere(f.campos[i]);
@@ -92,6 +117,10 @@ std::string ConfereCampos(const Funcao& f, const Campos& campos) {
       LeInteiro(campos.at("opcao"), 1, 2) == 2 &&
       !campos.count("codigo_emergencia"))
     erro = "falta o campo codigo_emergencia";
+  if (erro.empty() && f.caminho == "trocarcodigodeativacao" &&
+      campos.count("codigo_emergencia"))
+    erro =
+        ConfereSeparadores("codigo_emergencia", campos.at("codigo_emergencia"));
   return erro;
 }
 

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
                  "(--admin-aberto): qualquer um que alcance o servidor pode "
                  "bloquear o SAT ou trocar o seu c\xc3\xb3"
                  "digo de ativa\xc3\xa7\xc3\xa3o\n");
+  AumentaLimiteDescritores();
   PreparaDiretorioEstado(cfg.estado);
   Servico s;
   s.cfg = cfg;

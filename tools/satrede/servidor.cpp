@@ -12,17 +12,58 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-void Aceita(Servico* s, tcp::acceptor* a, ContextoTls* tls) {
-  a->async_accept([s, a, tls](const boost::system::error_code& ec,
-                              tcp::socket so) {
-    if (!ec) {
-      so.set_option(tcp::no_delay(true));
-      if (tls != nullptr)
-        AtendeTls(s, tls, std::move(so));
-      else
-        std::make_shared<web::Conexao<tcp::socket>>(s, std::move(so))->Comeca();
+// The listening socket and what holds its accepting back: the cap of open
+// connections (resumed as one closes), a lack of descriptors (retried after
+// a pause, since the waiting client keeps the socket readable and an
+// immediate retry would spin).
+struct Escuta {
+  Servico* s;
+  tcp::acceptor* a;
+  ContextoTls* tls;
+  asio::steady_timer pausa;
+  bool esperaVaga = false;
+  bool semDescritores = false;
+};
+
+constexpr auto kPausaSemDescritores = std::chrono::milliseconds(100);
+
+bool FaltamDescritores(const boost::system::error_code& ec) {
+  return ec == asio::error::no_descriptors ||
+         ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+         ec == boost::system::errc::too_many_files_open_in_system;
+}
+
+void Aceita(Escuta* e) {
+  if (e->s->conexoes >= e->s->cfg.conexoesMax) {
+    e->esperaVaga = true;
+    return;
+  }
+  e->a->async_accept([e](const boost::system::error_code& ec, tcp::socket so) {
+    if (ec == asio::error::operation_aborted) return;
+    if (FaltamDescritores(ec)) {
+      if (!e->semDescritores)
+        std::fprintf(stderr,
+                     "satrede: faltam descritores para novas conex\xc3\xb5"
+                     "es (%s): aceitando de novo quando houver\n",
+                     ec.message().c_str());
+      e->semDescritores = true;
+      e->pausa.expires_after(kPausaSemDescritores);
+      e->pausa.async_wait([e](const boost::system::error_code& ec) {
+        if (!ec) Aceita(e);
+      });
+      return;
     }
-    if (ec != asio::error::operation_aborted) Aceita(s, a, tls);
+    if (!ec) {
+      e->semDescritores = false;
+      boost::system::error_code ignorado;
+      so.set_option(tcp::no_delay(true), ignorado);
+      if (e->tls != nullptr)
+        AtendeTls(e->s, e->tls, std::move(so));
+      else
+        std::make_shared<web::Conexao<tcp::socket>>(e->s, std::move(so))
+            ->Comeca();
+    }
+    Aceita(e);
   });
 }
 
@@ -66,18 +107,26 @@ bool Serve(Servico* s, std::string* erro) {
   std::printf("escutando em %s:%u%s\n", local.address().to_string().c_str(),
               local.port(), tls ? " (HTTPS)" : "");
   std::fflush(stdout);
-  Aceita(s, &aceitador, tls.get());
+  Escuta escuta{s, &aceitador, tls.get(), asio::steady_timer(s->io)};
+  s->vagaLiberada = [&escuta] {
+    if (!escuta.esperaVaga || escuta.s->parando) return;
+    escuta.esperaVaga = false;
+    Aceita(&escuta);
+  };
+  Aceita(&escuta);
   asio::steady_timer fim(s->io);
-  AguardaParada(s->io, [s, &aceitador, &fim] {
+  AguardaParada(s->io, [s, &aceitador, &fim, &escuta] {
     // No new clients; the queued ones are refused untouched; the commands
     // under way end and answer before the server stops.
     boost::system::error_code ec;
     s->parando = true;
     aceitador.close(ec);
+    escuta.pausa.cancel();
     for (auto& d : s->dispositivos) RecusaFila(d.get());
     EsperaOcio(s, &fim);
   });
   s->io.run();
+  s->vagaLiberada = nullptr;
   ServidorParou();
   return true;
 }

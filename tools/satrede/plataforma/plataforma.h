@@ -1,7 +1,8 @@
 // What satrede asks of the operating system, one implementation per
 // platform (plataforma/<platform>/, picked by CMake): the worker processes
 // and their channel, the state file's durable replacement, files by name,
-// the code-page conversion, the worker's port name, the stops.
+// the code-page conversion, the worker's port name, the clock and the zone,
+// the stops.
 #pragma once
 
 #include <boost/asio/generic/stream_protocol.hpp>
@@ -79,6 +80,16 @@ void DesfazPortaEncontrada();
 // then take over.
 void OpcoesDeEscuta(boost::asio::ip::tcp::acceptor* a,
                     boost::system::error_code* ec);
+
+// The calendar clock, in milliseconds since 1970-01-01 00:00:00 UTC, and
+// the local time's offset from UTC at the instant `t` (daylight saving
+// included), in seconds east of Greenwich: 64-bit on every build.
+std::int64_t RelogioCalendarioMs();
+std::int64_t DesvioLocalS(std::int64_t t);
+
+// The soft limit of open descriptors raised to the hard one, for the
+// clients' connections (POSIX; Windows has no such limit on sockets).
+void AumentaLimiteDescritores();
 
 // The front end: a closed client never ends the process. The worker: a
 // stop is the front end's to handle.
