@@ -118,9 +118,10 @@ std::optional<std::string> Normaliza(std::string_view bytes, Codificacao cod) {
 }
 
 // An encoding's name as a declaration may give it: a letter, then letters,
-// digits, '.', '_' and '-'.
+// digits, '.', '_' and '-'; at most 40 characters, as the registered names
+// are.
 bool NomeCodificacao(std::string_view n) {
-  return !n.empty() && Letra(n[0]) &&
+  return !n.empty() && n.size() <= 40 && Letra(n[0]) &&
          std::all_of(n.begin(), n.end(), [](char c) {
            return Letra(c) || Digito(c) || c == '.' || c == '_' || c == '-';
          });

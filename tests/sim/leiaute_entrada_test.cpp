@@ -138,6 +138,9 @@ std::vector<CasoEntrada> Casos() {
       {"DeclaradoWindows1252", Troca(v, "\"UTF-8\"", "'windows-1252'"), "1999",
        "windows-1252"},
       {"DeclaradoUtf16", Troca(v, "\"UTF-8\"", "\"UTF-16\""), "1999", "UTF-16"},
+      // A name no encoding has: the declaration is malformed, not echoed.
+      {"NomeDeCodificacaoLongo",
+       Troca(v, "\"UTF-8\"", "\"" + std::string(41, 'a') + "\""), "1999", ""},
       {"CfopInterestadual", Troca(v, "<CFOP>5102", "<CFOP>6102"), "1242",
        "det[1]/prod/CFOP"},
       {"CfopDeEntrada", Troca(v, "<CFOP>5102", "<CFOP>1102"), "1242",
