@@ -50,9 +50,10 @@ class VinteCaixas(Caso):
             sessoes += [v["retorno"].split("|")[0], c["retorno"].split("|")[0]]
         self.assertEqual(len(sessoes), len(set(sessoes)))
 
-        # The device's log: each request answered before the next one came.
+        # The device's log: each request answered before the next one came
+        # (the last fiscal session is answered from the server's kept reply).
         linhas = [l for l in sim.registro().splitlines() if re.match(r"satsim: (<-|->) #", l)]
-        self.assertGreaterEqual(len(linhas), 160)
+        self.assertGreaterEqual(len(linhas), 120)
         for i, linha in enumerate(linhas):
             numero = int(re.match(r"satsim: (?:<-|->) #(\d+)", linha).group(1))
             self.assertEqual(numero, i // 2 + 1, linha)

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "canal.h"
+#include "duvidas.h"
 #include "estado.h"
 #include "formulario.h"
 #include "gravador_estado.h"
 #include "plataforma/plataforma.h"
 #include "segredos.h"
+#include "ultimas_respostas.h"
 
 namespace satrede {
 namespace {
@@ -135,6 +138,160 @@ TEST(Estado, SessoesSeguemESeGuardam) {
   EstadoTrabalhador quebrado;
   EXPECT_FALSE(CarregaEstado(arquivo, &quebrado, &erro));
   std::filesystem::remove_all(modelo);
+}
+
+// Each checkout's kept reply: its file round trip, byte for byte; the
+// oldest dropped first past either cap, the newest always kept.
+TEST(UltimasRespostas, GuardaLeEDescartaAsMaisVelhas) {
+  char modelo[] = "/tmp/satrede-ultimas.XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::string venda =
+      std::string("000007|06000|0000|Emitido\xe9|\0|", 22);
+  UltimaResposta u;
+  std::string retorno;
+  ASSERT_TRUE(LeTextoUltima(TextoUltima(7, 3, "CFe123", venda), &u, &retorno));
+  EXPECT_EQ(u.sessao, 7);
+  EXPECT_EQ(u.ordem, 3u);
+  EXPECT_EQ(u.chave, "CFe123");
+  EXPECT_EQ(retorno, venda);
+  for (const char* ruim :
+       {"", "satrede-ultima 2\nsessao 7\nordem 1\nchave \n\nx",
+        "satrede-ultima 1\nsessao 1000000\nordem 1\nchave \n\nx",
+        "satrede-ultima 1\nsessao -1\nordem 1\nchave \n\nx",
+        "satrede-ultima 1\nsessao 7\nchave \n\nx",
+        "satrede-ultima 1\nsessao 7\nordem 1\nchave x\n"})
+    EXPECT_FALSE(LeTextoUltima(ruim, &u, &retorno)) << ruim;
+
+  UltimasRespostas ultimas;
+  ultimas.prefixo = std::string(modelo) + "/d";
+  ultimas.maxCaixas = 3;
+  ultimas.maxBytes = 1 << 20;
+  std::string erro;
+  for (int caixa : {1, 2, 3, 1, 4})  // 1 again: 2 is the oldest then
+    ASSERT_TRUE(GuardaUltima(&ultimas, caixa, 100 + caixa,
+                             std::to_string(100 + caixa) + "|06000|", "",
+                             &erro))
+        << erro;
+  EXPECT_EQ(ultimas.caixas.size(), 3u);
+  EXPECT_FALSE(ultimas.caixas.count(2));
+  EXPECT_FALSE(std::filesystem::exists(ArquivoUltima(ultimas, 2)));
+  EXPECT_TRUE(LeUltima(ultimas, 1, 101, &retorno));
+  EXPECT_EQ(retorno, "101|06000|");
+  EXPECT_FALSE(LeUltima(ultimas, 1, 100, &retorno));  // another session's
+
+  // Loaded again, as a restarted worker does; then a byte cap that only the
+  // newest fits under.
+  UltimasRespostas lidas;
+  lidas.prefixo = ultimas.prefixo;
+  for (int caixa : {1, 2, 3, 4}) CarregaUltima(&lidas, caixa);
+  EXPECT_EQ(lidas.caixas.size(), 3u);
+  EXPECT_EQ(lidas.bytes, ultimas.bytes);
+  EXPECT_EQ(lidas.ordem, ultimas.ordem);
+  lidas.maxBytes = 10;
+  ASSERT_TRUE(GuardaUltima(&lidas, 9, 109, "109|07000|", "", &erro));
+  EXPECT_EQ(lidas.caixas.size(), 1u);
+  EXPECT_TRUE(LeUltima(lidas, 9, 109, &retorno));
+  std::filesystem::remove_all(modelo);
+}
+
+// The state's values out of their ranges are refused; each range's edges,
+// as a running server writes them, load.
+TEST(Estado, FaixasDosValores) {
+  char modelo[] = "/tmp/satrede-faixas.XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::string arquivo = std::string(modelo) + "/d.json";
+  struct {
+    const char* texto;
+    bool carrega;
+  } casos[] = {
+      {R"({"ultima_sessao":0,"caixas":{},"donos":[]})", true},
+      {R"({"ultima_sessao":999999,"caixas":{"-1":{"ultima":-1,"duvida":-1},)"
+       R"("999":{"ultima":999999,"duvida":0}},"donos":[[1,-1],[999999,999]]})",
+       true},
+      {R"({"ultima_sessao":1000000,"caixas":{},"donos":[]})", false},
+      {R"({"ultima_sessao":-1,"caixas":{},"donos":[]})", false},
+      {R"({"ultima_sessao":1,"caixas":{"1000":{}},"donos":[]})", false},
+      {R"({"ultima_sessao":1,"caixas":{"-2":{}},"donos":[]})", false},
+      {R"({"ultima_sessao":1,"caixas":{"1x":{}},"donos":[]})", false},
+      {R"({"ultima_sessao":1,"caixas":{"1":{"ultima":-2}},"donos":[]})", false},
+      {R"({"ultima_sessao":1,"caixas":{"1":{"duvida":1000000}},"donos":[]})",
+       false},
+      {R"({"ultima_sessao":1,"caixas":{},"donos":[[-1,1]]})", false},
+      {R"({"ultima_sessao":1,"caixas":{},"donos":[[1,-2]]})", false},
+      {R"({"ultima_sessao":"1","caixas":{},"donos":[]})", false},
+  };
+  for (const auto& c : casos) {
+    std::ofstream(arquivo) << c.texto;
+    EstadoTrabalhador e;
+    std::string erro;
+    EXPECT_EQ(CarregaEstado(arquivo, &e, &erro), c.carrega) << c.texto;
+  }
+  std::filesystem::remove_all(modelo);
+}
+
+// The state file is written through a new file of its own name: a link
+// planted where the temporary goes is never followed; what a crash left is
+// removed at start, another device's files kept.
+TEST(Arquivos, TemporarioNovoEUnicoERestosRemovidos) {
+  char modelo[] = "/tmp/satrede-temporarios.XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::string dir = modelo, vitima = dir + "/vitima";
+  std::ofstream(vitima) << "intacto";
+  std::filesystem::create_symlink(vitima, dir + "/d.json.novo");
+  std::string erro;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(SubstituiArquivo(dir + "/d.json", "{}", &erro)) << erro;
+  std::ifstream lida(vitima);
+  std::string texto((std::istreambuf_iterator<char>(lida)), {});
+  EXPECT_EQ(texto, "intacto");
+  std::ofstream(dir + "/d.caixa-1.ultima.novo-1-1") << "x";
+  std::ofstream(dir + "/e.json.novo-1-1") << "x";
+  RemoveTemporarios(dir, "d.");
+  std::vector<std::string> nomes;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    nomes.push_back(e.path().filename().string());
+  std::sort(nomes.begin(), nomes.end());
+  EXPECT_EQ(nomes,
+            (std::vector<std::string>{"d.json", "e.json.novo-1-1", "vitima"}));
+  std::filesystem::remove_all(modelo);
+}
+
+// A lock held is waited for, then refused naming its holder.
+TEST(Arquivos, TravaSeguradaRecusaComODono) {
+  char modelo[] = "/tmp/satrede-trava.XXXXXX";
+  ASSERT_NE(mkdtemp(modelo), nullptr);
+  const std::string trava = std::string(modelo) + "/t.trava";
+  std::string erro, aguardou;
+  auto aguarda = [&](const std::string& dono) { aguardou = dono; };
+  ASSERT_TRUE(TravaParaSempre(trava, 0, aguarda, &erro)) << erro;
+  // flock's locks belong to each opening: a second one conflicts
+  EXPECT_FALSE(TravaParaSempre(trava, 200, aguarda, &erro));
+  EXPECT_EQ(aguardou, std::to_string(getpid()));
+  EXPECT_NE(erro.find("em uso pelo processo " + std::to_string(getpid())),
+            std::string::npos)
+      << erro;
+  std::filesystem::remove_all(modelo);
+}
+
+// A retry joins only a command of the same function and fields.
+TEST(Duvidas, MesmosCamposSemOsDoServidor) {
+  const Mensagem a{{"funcao", "enviardadosvenda"},
+                   {"caixa", "1"},
+                   {"dados_venda", "<CFe/>"},
+                   {"id", "1"},
+                   {"prazo_us", "5"}};
+  Mensagem b{{"funcao", "enviardadosvenda"},
+             {"caixa", "1"},
+             {"dados_venda", "<CFe/>"},
+             {"id", "9"}};
+  EXPECT_TRUE(MesmosCampos(a, b));
+  b["dados_venda"] = "<CFe />";
+  EXPECT_FALSE(MesmosCampos(a, b));
+  b["dados_venda"] = "<CFe/>";
+  b["restrito"] = "1";
+  EXPECT_FALSE(MesmosCampos(a, b));
+  EXPECT_EQ(RespostaTempoEsgotado("000042"),
+            "000042|9999|Timeout na comunica\xe7\xe3o com o equipamento.");
 }
 
 // Writes land in the order asked; a later one holds all an earlier one

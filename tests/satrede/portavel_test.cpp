@@ -1,15 +1,20 @@
 // What must be the same on every platform satrede is built for, run on
 // Linux and under Wine: the hashes (known SHA-256 and PBKDF2-HMAC-SHA256
 // vectors, so a hash made on one platform checks on the other), the code
-// page's conversion, and the state file under a path with accents.
+// page's conversion, and the state file under a path with accents, with
+// its lock, its kept replies and what a crash leaves of its writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "estado.h"
 #include "plataforma/plataforma.h"
 #include "segredos.h"
+#include "ultimas_respostas.h"
 
 namespace satrede {
 namespace {
@@ -120,6 +125,50 @@ TEST(Portavel, EstadoNumCaminhoComAcentos) {
   }
   EXPECT_EQ(arquivos, 1u);
   fs::remove_all(dir);
+}
+
+// The lock (flock, LockFileEx) is held against a second opening, which is
+// refused naming the holder; a kept reply comes back byte for byte; only
+// the device's own leftover temporaries are removed.
+TEST(Portavel, TravaRespostasETemporariosNumCaminhoComAcentos) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() /
+      fs::u8path(
+          "satrede-trava-s\xc3\xa3o-" +
+          std::to_string(
+              std::chrono::steady_clock::now().time_since_epoch().count()));
+  const std::string base = dir.u8string();
+  PreparaDiretorioEstado(base);
+  std::string erro, dono;
+  auto aguarda = [&](const std::string& d) { dono = d; };
+  ASSERT_TRUE(TravaParaSempre(base + "/d\xc3\xa7.trava", 0, aguarda, &erro))
+      << erro;
+  EXPECT_FALSE(TravaParaSempre(base + "/d\xc3\xa7.trava", 200, aguarda, &erro));
+  ASSERT_FALSE(dono.empty());
+  EXPECT_EQ(dono.find_first_not_of("0123456789"), std::string::npos) << dono;
+  EXPECT_NE(erro.find("em uso pelo processo " + dono), std::string::npos)
+      << erro;
+
+  UltimasRespostas u;
+  u.prefixo = base + "/d\xc3\xa7";
+  const std::string venda = "000042|06000|0000|Emitido\xe9|";
+  ASSERT_TRUE(GuardaUltima(&u, 3, 42, venda, "CFe1", &erro)) << erro;
+  std::string lida;
+  ASSERT_TRUE(LeUltima(u, 3, 42, &lida));
+  EXPECT_EQ(lida, venda);
+
+  for (const char* nome :
+       {"d\xc3\xa7.json.novo", "d\xc3\xa7.json.novo-1-2", "e.json.novo-1-1"})
+    std::ofstream(dir / fs::u8path(nome)) << "x";
+  RemoveTemporarios(base, "d\xc3\xa7.");
+  std::vector<std::string> nomes;
+  for (const auto& e : fs::directory_iterator(dir))
+    nomes.push_back(e.path().filename().u8string());
+  std::sort(nomes.begin(), nomes.end());
+  EXPECT_EQ(nomes,
+            (std::vector<std::string>{"d\xc3\xa7.caixa-3.ultima",
+                                      "d\xc3\xa7.trava", "e.json.novo-1-1"}));
 }
 
 }  // namespace

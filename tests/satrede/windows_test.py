@@ -14,6 +14,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 from ambiente import CODIGO, Satrede, basic, bearer, cancelamento_xml, espera, venda_xml
 
@@ -312,6 +313,77 @@ class Reinicio(Caso):
         self.assertGreater(j["retorno"].split("|")[0], antes)
         self.assertIn("reiniciando", rede.registro())
         self.assertEqual(len(trabalhadores()), 2)
+
+
+def numero_cfe(retorno):
+    """The CF-e's number (nCF) in a sale reply's key: the device's count."""
+    return int(retorno.split("|")[8][3 + 31:3 + 37])
+
+
+class Vendas(Caso):
+    """No sale doubled or lost: the device's (the simulator DLL's) own count
+    of receipts shows each sale made once."""
+
+    def config(self):
+        return {"estado": janela(os.path.join(self.dir, "estado")),
+                "dispositivos": [{"porta": 3, "codigo": CODIGO}]}
+
+    def vende(self, rede, caixa=1):
+        status, j = rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=caixa)
+        self.assertEqual(status, 200, j)
+        self.assertEqual(j["retorno"].split("|")[1], "06000", j)
+        return j
+
+    def test_trabalhador_morto_durante_a_venda(self):
+        # The device takes 3 s over the sale; its worker is killed under it.
+        # The next worker asks the device, and the client gets the sale.
+        rede = self.satrede(self.config(), self.simulador(
+            "--serie 900004019 --porta 3 --falha atraso --atraso 3000 --na 1"))
+        venda = {}
+        t = threading.Thread(target=lambda: venda.update(
+            r=rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=1)))
+        t.start()
+        self.assertTrue(espera(lambda: json.loads(
+            rede.pede("GET", "/hub/v1/saude")[2])["fila"] == 1, 30))
+        time.sleep(1)
+        dele = trabalhadores()
+        for pid in dele:
+            os.kill(pid, signal.SIGKILL)
+        t.join(90)
+        status, j = venda["r"]
+        self.assertEqual(status, 200, j)
+        self.assertEqual(j["retorno"].split("|")[1], "06000", j)
+        self.assertIn("resolvida pelo SAT (feita)", rede.registro())
+        _, u = rede.chama("consultarultimasessaofiscal", caixa=1)
+        self.assertEqual(u["retorno"], j["retorno"])
+        self.assertEqual(numero_cfe(self.vende(rede)["retorno"]),
+                         numero_cfe(j["retorno"]) + 1)
+
+    def test_repeticao_junta_se_a_venda(self):
+        rede = self.satrede(self.config(), self.simulador(
+            "--serie 900004019 --porta 3 --falha atraso --atraso 3000 --na 1"))
+        campos = "numero_caixa=12&dados_venda=" + urllib.parse.quote_from_bytes(venda_xml())
+        with self.assertRaises(OSError):
+            rede.pede("POST", "/hub/v1/enviardadosvenda", campos, tempo=1)
+        time.sleep(0.3)
+        status, _, texto = rede.pede("POST", "/hub/v1/enviardadosvenda", campos)
+        self.assertEqual(status, 200, texto)
+        j = json.loads(texto)
+        self.assertEqual(j["retorno"].split("|")[1], "06000", j)
+        self.assertIn("repetido junto ao pedido anterior", rede.registro())
+        self.assertEqual(rede.registro().count("funcao=EnviarDadosVenda"), 1)
+        self.assertEqual(numero_cfe(self.vende(rede, 12)["retorno"]),
+                         numero_cfe(j["retorno"]) + 1)
+
+    def test_ultima_venda_guardada_depois_de_101_comandos(self):
+        rede = self.satrede(self.config(), self.simulador("--serie 900004019 --porta 3"))
+        venda = self.vende(rede, 3)
+        for _ in range(101):
+            self.assertEqual(rede.chama("consultarsat", caixa=4)[0], 200)
+        _, u = rede.chama("consultarultimasessaofiscal", caixa=3)
+        self.assertEqual(u["retorno"], venda["retorno"])
+        self.assertTrue(os.path.exists(os.path.join(self.dir, "estado",
+                                                    "hub_v1.caixa-3.ultima")))
 
 
 class Configuracao(Caso):

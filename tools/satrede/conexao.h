@@ -21,6 +21,7 @@
 #include "formulario.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
+#include "vigia.h"
 
 namespace satrede::web {
 
@@ -306,7 +307,31 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     if (restrito) p->mensagem["restrito"] = "1";
     auto eu = this->shared_from_this();
     p->conclui = [eu, f](const Conclusao& c) { eu->Conclui(*f, c); };
-    Enfileira(s_, d, std::move(p));
+    auto esperado = Enfileira(s_, d, std::move(p));
+    if (!esperado->concluido) {
+      pedido_ = esperado;
+      vigiando_ = true;
+      Vigia();
+    }
+  }
+
+  // While its command waits, the client is watched: once it has gone, a
+  // retry of the same command may join it.
+  void Vigia() {
+    auto eu = this->shared_from_this();
+    beast::get_lowest_layer(fluxo_).async_wait(
+        tcp::socket::wait_read, [eu](const boost::system::error_code& ec) {
+          if (!eu->vigiando_) return;
+          const web::Vigia v =
+              ec ? web::Vigia::foi
+                 : OlhaCliente(beast::get_lowest_layer(eu->fluxo_), eu->buffer_,
+                               kLimiteCabecalho + eu->s_->cfg.limiteCorpo,
+                               Aperto<Fluxo>::kNenhum);
+          if (v == web::Vigia::segue) return eu->Vigia();
+          eu->vigiando_ = false;
+          if (v == web::Vigia::foi)
+            if (auto p = eu->pedido_.lock()) p->presentes--;
+        });
   }
 
   // Health and metrics under their rule; false once refused.
@@ -323,6 +348,12 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
   }
 
   void Conclui(const Funcao& f, const Conclusao& c) {
+    if (vigiando_) {
+      vigiando_ = false;
+      boost::system::error_code ec;
+      beast::get_lowest_layer(fluxo_).cancel(ec);
+    }
+    pedido_.reset();
     if (c.resposta && c.resposta->count("retorno")) {
       return Envia(
           Json(http::status::ok,
@@ -383,6 +414,8 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
   bool fecha_ = false;
   unsigned versao_ = 11;
   std::shared_ptr<Resposta> resposta_;
+  std::weak_ptr<Pedido> pedido_;  // the command it waits for
+  bool vigiando_ = false;
 };
 
 }  // namespace satrede::web

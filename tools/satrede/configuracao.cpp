@@ -103,6 +103,10 @@ bool LeArquivo(const std::string& caminho, Configuracao* c, std::string* erro) {
     c->esperaExtraMs = j.value("espera_fila_ms", c->esperaExtraMs);
     c->retryAfterS = j.value("retry_after_s", c->retryAfterS);
     c->intervaloStatusMs = j.value("intervalo_status_ms", c->intervaloStatusMs);
+    c->esperaDuvidaMs = j.value("espera_duvida_ms", c->esperaDuvidaMs);
+    c->ultimasMaxBytes = j.value("ultimas_max_bytes", c->ultimasMaxBytes);
+    c->ultimasMaxCaixas = j.value("ultimas_max_caixas", c->ultimasMaxCaixas);
+    c->esperaTravaMs = j.value("espera_trava_ms", c->esperaTravaMs);
     c->conexoesMax = j.value("conexoes_max", c->conexoesMax);
     c->adminAberto = j.value("admin_aberto", c->adminAberto);
     c->saudeAberta = j.value("saude_aberta", c->saudeAberta);

@@ -30,6 +30,16 @@ struct Configuracao {
   int esperaExtraMs = 30000;
   int retryAfterS = 5;
   int intervaloStatusMs = 300000;
+  // How long a client whose command's worker stopped under it waits for
+  // the outcome to be settled through the device before it gets the
+  // library's time-out reply.
+  int esperaDuvidaMs = 15000;
+  // The checkouts' kept last replies: at most so many bytes and checkouts.
+  size_t ultimasMaxBytes = 64u << 20;
+  size_t ultimasMaxCaixas = 100;
+  // How long a new front end or worker waits for another process's lock
+  // on the state; -1: the longest a sale or cancellation can take.
+  int esperaTravaMs = -1;
   size_t conexoesMax = 256;  // clients' connections open at once
   std::string adminUsuario, adminSenhaHash, adminTokenHash;
   bool adminAberto = false;

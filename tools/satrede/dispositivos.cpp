@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "calendario.h"
+#include "duvidas.h"
 #include "plataforma/plataforma.h"
 
 namespace satrede {
@@ -21,7 +22,11 @@ bool Inicia(Servico* s, Dispositivo* d, std::string* erro) {
   if (!IniciaTrabalhador(s->io, canal.get(), &processo, erro)) return false;
   Mensagem inicio{
       {"codigo", d->cfg.codigo},
-      {"arquivo_estado", s->cfg.estado + "/" + d->cfg.nome + ".json"}};
+      {"diretorio_estado", s->cfg.estado},
+      {"nome", d->cfg.nome},
+      {"espera_trava_ms", std::to_string(s->cfg.esperaTravaMs)},
+      {"ultimas_max_bytes", std::to_string(s->cfg.ultimasMaxBytes)},
+      {"ultimas_max_caixas", std::to_string(s->cfg.ultimasMaxCaixas)}};
   if (!d->cfg.nomePorta.empty())
     inicio["nome_porta"] = d->cfg.nomePorta;
   else if (d->cfg.porta)
@@ -48,6 +53,9 @@ bool Inicia(Servico* s, Dispositivo* d, std::string* erro) {
   d->canal = std::move(canal);
   d->usados = 0;
   LeCanal(s, d);
+  // Whatever the state or a stopped worker left in doubt is settled first.
+  if (CampoInteiro(*pronto, "duvidas", 0) > 0 || !d->aResolver.empty())
+    PedeResolucao(s, d, Relogio::duration::zero());
   return true;
 }
 
@@ -76,7 +84,13 @@ void ParteTrabalhador(Servico* s, Dispositivo* d) {
   d->emCurso.clear();
   d->saida.clear();
   d->escrevendo = false;
-  for (auto& p : emCurso) p->conclui(Conclusao{});
+  // One that had not started never reached the device; one that had is
+  // the device's to tell, through the next worker.
+  for (auto& p : emCurso)
+    if (p->iniciado && p->funcao->fiscal)
+      EsperaResolucao(s, d, p);
+    else
+      Conclui(p.get(), Conclusao{});
   Reinicia(s, d);
 }
 
@@ -169,6 +183,11 @@ void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
     ParteTrabalhador(s, d);  // out of step: never hand a reply to another
     return;
   }
+  if (r.count("iniciado")) {  // it goes to the device now
+    d->emCurso.front()->iniciado = true;
+    d->emCurso.front()->sessao = Campo(r, "sessao");
+    return;
+  }
   auto p = std::move(d->emCurso.front());
   d->emCurso.pop_front();
   const long long espera =
@@ -188,12 +207,13 @@ void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
     d->duracao.Soma(CampoInteiro(r, "duracao_us", 0) / 1e6);
     d->espera.Soma(std::max(0LL, espera) / 1e6);
     Registra(s, *p, r, std::max(0LL, espera), d->ultimaHora);
+    if (r.count("duvida")) PedeResolucao(s, d, kIntervaloResolucao);
   }
   Despacha(s, d);  // the device's next command first, then this answer
   Conclusao c;
   c.resposta = &r;
   c.esperaUs = espera;
-  p->conclui(c);
+  Conclui(p.get(), c);
   ProgramaStatus(s, d, std::chrono::milliseconds(s->cfg.intervaloStatusMs));
 }
 
@@ -274,15 +294,6 @@ Relogio::time_point Prazo(const Servico& s, const Pedido& p) {
          std::chrono::milliseconds(p.funcao->limiteMs + s.cfg.esperaExtraMs);
 }
 
-// The longest a command can hold the device: the library drains for up to
-// its limit before the write and waits up to twice it after; a sale adds
-// the session query that follows a time-out; some commands make two.
-std::chrono::milliseconds PiorDuracao(const Funcao& f) {
-  const int consulta = 3 * 20000 + 1000;
-  return std::chrono::milliseconds(2 * (3 * f.limiteMs + 1000) +
-                                   (f.fiscal ? consulta : 0));
-}
-
 void Despacha(Servico* s, Dispositivo* d) {
   while (d->emCurso.size() < kJanela && !d->fila.empty() && d->canal) {
     auto p = d->fila.front();
@@ -327,6 +338,22 @@ void ProgramaStatus(Servico* s, Dispositivo* d, Relogio::duration depois) {
 
 }  // namespace
 
+// The library drains for up to its limit before the write and waits up to
+// twice it after; a sale adds the session query that follows a time-out;
+// some commands make two.
+std::chrono::milliseconds PiorDuracao(const Funcao& f) {
+  const int consulta = 3 * 20000 + 1000;
+  return std::chrono::milliseconds(2 * (3 * f.limiteMs + 1000) +
+                                   (f.fiscal ? consulta : 0));
+}
+
+void Conclui(Pedido* p, const Conclusao& c) {
+  if (p->concluido) return;
+  p->concluido = true;
+  p->conclui(c);
+  for (auto& junto : p->juntos) junto(c);
+}
+
 void Histograma::Soma(double segundos) {
   for (size_t i = 0; i < std::size(kFaixas); ++i)
     if (segundos <= kFaixas[i]) contagens[i]++;
@@ -354,6 +381,7 @@ std::string HoraIso() {
 bool IniciaTrabalhadores(Servico* s, std::string* erro) {
   for (auto& d : s->dispositivos) {
     d->ocioso = std::make_unique<asio::steady_timer>(s->io);
+    d->resolucao = std::make_unique<asio::steady_timer>(s->io);
     d->serie = d->cfg.serie;
     if (!Inicia(s, d.get(), erro)) return false;
     ProgramaStatus(s, d.get(), Relogio::duration::zero());
@@ -361,13 +389,27 @@ bool IniciaTrabalhadores(Servico* s, std::string* erro) {
   return true;
 }
 
-void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p) {
+std::shared_ptr<Pedido> Enfileira(Servico* s, Dispositivo* d,
+                                  std::shared_ptr<Pedido> p) {
   if (s->parando) {
     Conclusao c;
     c.expirou = true;
-    p->conclui(c);
-    return;
+    Conclui(p.get(), c);
+    return p;
   }
+  // A retry of a sale whose client has gone (its time-out passed, say) is
+  // answered with that sale: the device sees it once.
+  if (p->funcao->fiscal)
+    if (auto antes = PedidoRepetido(*d, *p)) {
+      std::fprintf(stderr,
+                   "satrede: caixa %d: %.*s repetido junto ao pedido "
+                   "anterior, cujo cliente saiu\n",
+                   p->caixa, static_cast<int>(p->funcao->exportacao.size()),
+                   p->funcao->exportacao.data());
+      antes->juntos.push_back(std::move(p->conclui));
+      antes->presentes++;
+      return antes;
+    }
   p->mensagem["id"] = std::to_string(d->proximoId++);
   p->chegada = Relogio::now();
   p->prazo = std::make_unique<asio::steady_timer>(
@@ -384,10 +426,11 @@ void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p) {
       }
     Conclusao c;
     c.expirou = true;
-    p->conclui(c);
+    Conclui(p.get(), c);
   });
-  d->fila.push_back(std::move(p));
+  d->fila.push_back(p);
   Despacha(s, d);
+  return p;
 }
 
 void RecusaFila(Dispositivo* d) {
@@ -397,7 +440,7 @@ void RecusaFila(Dispositivo* d) {
   for (auto& p : fila) {
     Conclusao c;
     c.expirou = true;
-    p->conclui(c);
+    Conclui(p.get(), c);
   }
 }
 

@@ -39,6 +39,15 @@ struct Pedido {
   std::unique_ptr<boost::asio::steady_timer> prazo;
   bool enviado = false;
   std::function<void(const Conclusao&)> conclui;
+  // The worker said it goes to the device, under `sessao`: from then on
+  // its outcome is the device's to tell.
+  bool iniciado = false;
+  std::string sessao;
+  // Clients still waiting for it (a retry joined to it adds one); those
+  // joined, answered with it.
+  int presentes = 1;
+  std::vector<std::function<void(const Conclusao&)>> juntos;
+  bool concluido = false;
 };
 
 // Buckets of the duration and queue-wait histograms, in seconds.
@@ -74,6 +83,11 @@ struct Dispositivo {
   std::unique_ptr<boost::asio::steady_timer> ocioso;
   std::string entrada;  // read from the worker, `usados` bytes of it
   size_t usados = 0;
+  // Started commands of a worker that stopped under them, until the device
+  // tells their outcome; the command that asks it, when queued or due.
+  std::deque<std::shared_ptr<Pedido>> aResolver;
+  std::unique_ptr<boost::asio::steady_timer> resolucao;
+  bool resolucaoPendente = false;
 
   // Health.
   bool ativo = false;
@@ -106,8 +120,15 @@ struct Servico {
 // Starts each device's worker (the port map has run before). False with
 // the reason when one cannot start.
 bool IniciaTrabalhadores(Servico* s, std::string* erro);
-// Queues a command; `p->conclui` runs on the event loop when it ends.
-void Enfileira(Servico* s, Dispositivo* d, std::shared_ptr<Pedido> p);
+// Queues a command; `p->conclui` runs on the event loop when it ends. A
+// sale or cancellation identical to one in flight whose clients have all
+// gone joins it instead: the command the client then waits for.
+std::shared_ptr<Pedido> Enfileira(Servico* s, Dispositivo* d,
+                                  std::shared_ptr<Pedido> p);
+// Ends a command: its client's answer, and its joined retries'.
+void Conclui(Pedido* p, const Conclusao& c);
+// The longest a command can hold the device.
+std::chrono::milliseconds PiorDuracao(const Funcao& f);
 void EncerraTrabalhadores(Servico* s);
 // Refuses every command still waiting (nothing of them reached the device).
 void RecusaFila(Dispositivo* d);

@@ -29,6 +29,18 @@ std::string DeHexa(const std::string& h) {
   return s;
 }
 
+// A number of the state within its range. Each range holds what a running
+// server writes: -1 for "none", the checkout -1 of the server's own status
+// poll, the counter 0 before its first block.
+int NaFaixa(const json& v, int minimo, int maximo, const std::string& nome) {
+  const long long n = v.get<long long>();
+  if (n < minimo || n > maximo)
+    throw std::out_of_range(nome + " " + std::to_string(n) + " fora de " +
+                            std::to_string(minimo) + " a " +
+                            std::to_string(maximo));
+  return static_cast<int>(n);
+}
+
 }  // namespace
 
 int SessaoSeguinte(int ultima) {
@@ -67,12 +79,19 @@ bool CarregaEstado(const std::string& caminho, EstadoTrabalhador* e,
   }
   try {
     const json j = json::parse(texto);
-    e->ultimaSessao = j.at("ultima_sessao").get<int>();
-    for (const auto& [numero, c] : j.at("caixas").items())
-      e->caixas[std::stoi(numero)] = {c.value("ultima", -1),
-                                      c.value("duvida", -1)};
+    e->ultimaSessao =
+        NaFaixa(j.at("ultima_sessao"), 0, 999999, "ultima_sessao");
+    for (const auto& [numero, c] : j.at("caixas").items()) {
+      size_t fim = 0;
+      const int caixa = std::stoi(numero, &fim);
+      if (fim != numero.size() || caixa < -1 || caixa > 999)
+        throw std::out_of_range("caixa " + numero + " fora de -1 a 999");
+      e->caixas[caixa] = {NaFaixa(c.value("ultima", -1), -1, 999999, "ultima"),
+                          NaFaixa(c.value("duvida", -1), -1, 999999, "duvida")};
+    }
     for (const auto& par : j.at("donos"))
-      e->donos.emplace_back(par.at(0).get<int>(), par.at(1).get<int>());
+      e->donos.emplace_back(NaFaixa(par.at(0), 0, 999999, "sess\xc3\xa3o"),
+                            NaFaixa(par.at(1), -1, 999, "caixa"));
     e->codigo = DeHexa(j.value("codigo_hex", std::string()));
     e->pendente = DeHexa(j.value("codigo_pendente_hex", std::string()));
   } catch (const std::exception& x) {

@@ -117,6 +117,12 @@ const Funcao& FuncaoStatus() {
   return *BuscaFuncao("consultarstatusoperacional");
 }
 
+const Funcao& FuncaoResolucao() {
+  static constexpr Funcao kResolucao{
+      "resolverduvidas", "ConsultarNumeroSessao", {}, 0, false, 20000, false};
+  return kResolucao;
+}
+
 std::string CampoResposta(const std::string& r, int n) {
   size_t inicio = 0;
   for (int i = 0; i < n; ++i) {

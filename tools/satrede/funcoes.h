@@ -30,6 +30,10 @@ struct Funcao {
 // None for an unknown function.
 const Funcao* BuscaFuncao(std::string_view caminho);
 const Funcao& FuncaoStatus();  // consultarstatusoperacional, for the polls
+// The front end's own command that settles the sales and cancellations in
+// doubt through ConsultarNumeroSessao ("resolverduvidas"): no client's
+// path reaches it.
+const Funcao& FuncaoResolucao();
 
 // A reply's n-th field ('|'-separated, from 0), or empty.
 std::string CampoResposta(const std::string& r, int n);

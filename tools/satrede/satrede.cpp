@@ -4,6 +4,7 @@
 #include <string>
 
 #include "configuracao.h"
+#include "dispositivos.h"
 #include "estado.h"
 #include "plataforma/plataforma.h"
 #include "satqelmo.h"
@@ -104,6 +105,24 @@ int main(int argc, char** argv) {
                  "digo de ativa\xc3\xa7\xc3\xa3o\n");
   AumentaLimiteDescritores();
   PreparaDiretorioEstado(cfg.estado);
+  // One front end per state directory, for its whole life; an earlier one
+  // still stopping is waited for.
+  if (cfg.esperaTravaMs < 0)
+    cfg.esperaTravaMs = static_cast<int>(
+        PiorDuracao(*BuscaFuncao("cancelarultimavenda")).count());
+  if (!TravaParaSempre(
+          cfg.estado + "/satrede.trava", cfg.esperaTravaMs,
+          [&](const std::string& dono) {
+            std::fprintf(stderr,
+                         "satrede: aguardando o processo %s, que usa o "
+                         "estado em %s\n",
+                         dono.c_str(), cfg.estado.c_str());
+          },
+          &erro)) {
+    std::fprintf(stderr, "satrede: outro satrede usa o estado: %s\n",
+                 erro.c_str());
+    return 1;
+  }
   Servico s;
   s.cfg = cfg;
   if (!cfg.registro.empty()) {

@@ -69,7 +69,7 @@ void Aceita(Escuta* e) {
 
 void EsperaOcio(Servico* s, asio::steady_timer* t) {
   for (auto& d : s->dispositivos)
-    if (!d->emCurso.empty()) {
+    if (!d->emCurso.empty() || !d->aResolver.empty()) {
       t->expires_after(std::chrono::milliseconds(50));
       t->async_wait([s, t](const boost::system::error_code& ec) {
         if (!ec) EsperaOcio(s, t);

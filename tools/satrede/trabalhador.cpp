@@ -13,6 +13,7 @@
 #include "gravador_estado.h"
 #include "plataforma/plataforma.h"
 #include "satqelmo.h"
+#include "ultimas_respostas.h"
 
 namespace satrede {
 namespace {
@@ -27,6 +28,9 @@ struct Trabalhador {
   // The next block's mark, asked to be written down (its ticket), or 0.
   unsigned long long reserva = 0;
   int marcaReservada = 0;
+  UltimasRespostas ultimas;
+  CanalTrabalhador canal = -1;
+  std::string id;  // the command under way's
 };
 
 Trabalhador t;
@@ -139,63 +143,194 @@ void ResolvePendente() {
   }
 }
 
+// Keeps the device's reply to a checkout's sale or cancellation (06xxx,
+// 07xxx, of its own session) as the checkout's last, with the key of its
+// last authorised sale: a new one for an authorised sale, none once
+// cancelled (`cancelada`, the key the cancellation named), else the one it
+// had. Another checkout's sale cancelled (by the administrator) shows the
+// cancellation in that checkout's record too.
+void GuardaResposta(int caixa, int sessao, const std::string& r,
+                    const std::string& cancelada) {
+  const char* familia = nullptr;
+  if (!FamiliaFiscal(r, &familia) || CampoResposta(r, 0) != SeisDigitos(sessao))
+    return;
+  const std::string codigo = CampoResposta(r, 1);
+  auto chaveDe = [&](int c) {
+    auto it = t.ultimas.caixas.find(c);
+    return it == t.ultimas.caixas.end() ? std::string() : it->second.chave;
+  };
+  std::string chave = chaveDe(caixa);
+  if (codigo == "06000") chave = CampoResposta(r, 8);
+  std::string erro;
+  if (codigo == "07000") {
+    for (auto& [dono, u] : t.ultimas.caixas)
+      if (dono != caixa && !u.chave.empty() && u.chave == cancelada) {
+        t.estado.caixas[dono].ultima = sessao;
+        if (!GuardaUltima(&t.ultimas, dono, sessao, r, std::string(), &erro))
+          std::fprintf(stderr, "satrede: %s\n", erro.c_str());
+        break;  // the map may have changed
+      }
+    if (chave == cancelada || cancelada.empty()) chave.clear();
+  }
+  if (!GuardaUltima(&t.ultimas, caixa, sessao, r, chave, &erro))
+    std::fprintf(stderr, "satrede: %s\n", erro.c_str());
+}
+
+// Tells the front end the command under way goes to the device now, under
+// `sessao`: if this worker stops from here on, its outcome is resolved
+// through the device, never refused as untouched.
+bool Anuncia(int sessao) {
+  return EnviaMensagem(
+      t.canal,
+      {{"id", t.id}, {"iniciado", "1"}, {"sessao", SeisDigitos(sessao)}});
+}
+
 // A sale or a cancellation: remembered as in doubt before it goes; after a
 // time-out, the device is asked whether it did the work.
 std::string ExecutaFiscal(const Funcao& f, const Mensagem& m, int caixa,
-                          int* sessao) {
+                          int* sessao, bool* emDuvida) {
+  const bool venda = f.caminho == "enviardadosvenda";
   *sessao = NovaSessao(caixa);
   t.estado.caixas[caixa].duvida = *sessao;
   if (*sessao < 0 || !Grava()) {
     t.estado.caixas[caixa].duvida = -1;
     return {};
   }
+  if (!Anuncia(*sessao)) {
+    // The front end is gone: nothing goes to the device.
+    t.estado.caixas[caixa].duvida = -1;
+    Grava();
+    falhaEstado = "o servidor parou";
+    return {};
+  }
   const char* codigo = t.codigo.c_str();
   std::string r =
-      f.caminho == "enviardadosvenda"
+      venda
           ? EnviarDadosVenda(*sessao, codigo, Campo(m, "dados_venda").c_str())
           : CancelarUltimaVenda(*sessao, codigo, Campo(m, "chave_cfe").c_str(),
                                 Campo(m, "dados_cancelamento").c_str());
   const int32_t transporte = Transporte();
   FiscalCaixa& fc = t.estado.caixas[caixa];
-  const char* familia = f.caminho == "enviardadosvenda" ? "06" : "07";
+  const char* familia = venda ? "06" : "07";
+  bool feita = false;
   if (transporte == SATQELMO_CODIGO_TEMPO_ESGOTADO) {
     const std::string consulta = ConsultaSessao(caixa, *sessao);
     if (Guardada(consulta, *sessao, familia)) {
       r = consulta;
-      fc.ultima = *sessao;
-      fc.duvida = -1;
+      feita = true;
     } else if (Transporte() == 0) {
       fc.duvida = -1;  // the device answered: it never did this one
     }
   } else if (transporte == 0) {
-    fc.ultima = *sessao;
-    fc.duvida = -1;
+    feita = true;
   } else {
     fc.duvida = -1;  // nothing complete reached the device
   }
+  if (feita) {
+    // Kept before the answer leaves, and before the state says so.
+    GuardaResposta(caixa, *sessao, r, venda ? "" : Campo(m, "chave_cfe"));
+    fc.ultima = *sessao;
+    fc.duvida = -1;
+  }
+  *emDuvida = fc.duvida >= 0;
   Grava();
   return r;
 }
 
-// The checkout's own last fiscal session, never another checkout's.
+// The device's word on session `s` of `caixa` (the kept reply when it is
+// of `s`): true with its reply when it did that sale or cancellation, kept
+// then as the checkout's last when `guarda`; false with `*ausente` when it
+// could not be asked (`*consulta`: the query's own session).
+bool PerguntaSessao(int caixa, int s, bool guarda, std::string* r,
+                    bool* ausente, int* consulta = nullptr) {
+  *ausente = false;
+  if (LeUltima(t.ultimas, caixa, s, r)) return true;
+  const int q = NovaSessao(caixa);
+  if (consulta != nullptr) *consulta = q;
+  if (q < 0) {
+    *ausente = true;
+    return false;
+  }
+  *r = ConsultarNumeroSessao(q, t.codigo.c_str(), s);
+  if (Transporte() != 0) {
+    *ausente = true;
+    return false;
+  }
+  const char* familia = nullptr;
+  if (!FamiliaFiscal(*r, &familia) || CampoResposta(*r, 0) != SeisDigitos(s))
+    return false;
+  if (guarda) GuardaResposta(caixa, s, *r, std::string());
+  return true;
+}
+
+// Settles the doubts: those of the state, and the sessions the front end
+// names ("caixa:sessao,..."), the commands of a worker that stopped under
+// them. Out: "resolvida_<session>" with the reply of each one the device
+// did, "naofeita_<session>" for each it never did, "pendentes" the number
+// it could not be asked about.
+void ResolveDuvidas(const Mensagem& m, Mensagem* saida) {
+  std::map<int, int> pedidas;  // session -> checkout
+  const std::string& lista = Campo(m, "sessoes");
+  for (size_t i = 0; i < lista.size();) {
+    size_t fim = lista.find(',', i);
+    if (fim == std::string::npos) fim = lista.size();
+    const std::string par = lista.substr(i, fim - i);
+    const size_t dois = par.find(':');
+    if (dois != std::string::npos)
+      pedidas[std::atoi(par.c_str() + dois + 1)] = std::atoi(par.c_str());
+    i = fim + 1;
+  }
+  for (const auto& [caixa, fc] : t.estado.caixas)
+    if (fc.duvida >= 0) pedidas[fc.duvida] = caixa;
+  int pendentes = 0;
+  bool fora = false;  // the device is away: the rest asked again later
+  for (const auto& [s, caixa] : pedidas) {
+    FiscalCaixa& fc = t.estado.caixas[caixa];
+    // Kept as the checkout's last only when no later one is.
+    const bool ultima = fc.duvida == s || fc.ultima == s || fc.ultima < 0;
+    std::string r;
+    bool ausente = false;
+    if (fora ? LeUltima(t.ultimas, caixa, s, &r)
+             : PerguntaSessao(caixa, s, ultima, &r, &ausente)) {
+      (*saida)["resolvida_" + std::string(SeisDigitos(s))] = r;
+      if (ultima) fc.ultima = s;
+    } else if (fora || ausente) {
+      fora = true;
+      ++pendentes;
+      continue;
+    } else {
+      (*saida)["naofeita_" + std::string(SeisDigitos(s))] = "1";
+    }
+    if (fc.duvida == s) fc.duvida = -1;
+  }
+  Grava();
+  (*saida)["pendentes"] = std::to_string(pendentes);
+}
+
+// The checkout's own last fiscal reply, never another checkout's: the one
+// kept, else the device's for its last session.
 std::string UltimaSessaoFiscal(int caixa, int* sessao) {
   FiscalCaixa& fc = t.estado.caixas[caixa];
+  std::string r;
   if (fc.duvida >= 0) {
-    *sessao = NovaSessao(caixa);
-    if (*sessao < 0) return {};
-    const std::string r =
-        ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.duvida);
-    const char* familia = nullptr;
-    if (Transporte() != 0) return r;
-    if (FamiliaFiscal(r, &familia) &&
-        CampoResposta(r, 0) == SeisDigitos(fc.duvida)) {
-      fc.ultima = fc.duvida;
+    bool ausente = false;
+    const int s = fc.duvida;
+    if (PerguntaSessao(caixa, s, true, &r, &ausente, sessao)) {
+      fc.ultima = s;
       fc.duvida = -1;
       Grava();
+      *sessao = s;
+      transporteProprio = 0;
       return r;
     }
+    if (ausente) return *sessao < 0 ? std::string() : r;  // the error reply
     fc.duvida = -1;
     Grava();
+  }
+  if (fc.ultima >= 0 && LeUltima(t.ultimas, caixa, fc.ultima, &r)) {
+    *sessao = fc.ultima;
+    transporteProprio = 0;
+    return r;
   }
   *sessao = NovaSessao(caixa);
   if (*sessao < 0) return {};
@@ -207,9 +342,9 @@ std::string UltimaSessaoFiscal(int caixa, int* sessao) {
   return ConsultarNumeroSessao(*sessao, t.codigo.c_str(), fc.ultima);
 }
 
-std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
-                    int* sessao) {
-  if (f.fiscal) return ExecutaFiscal(f, m, caixa, sessao);
+std::string Executa(const Funcao& f, const Mensagem& m, int caixa, int* sessao,
+                    bool* emDuvida) {
+  if (f.fiscal) return ExecutaFiscal(f, m, caixa, sessao, emDuvida);
   if (f.caminho == "consultarultimasessaofiscal")
     return UltimaSessaoFiscal(caixa, sessao);
   const char* codigo = t.codigo.c_str();
@@ -271,6 +406,13 @@ std::string Executa(const Funcao& f, const Mensagem& m, int caixa,
   return std::string(SeisDigitos(s)) + "|9999|Fun\xe7\xe3o desconhecida";
 }
 
+// Whether `chave` is the key of the checkout's last authorised sale.
+bool ChaveDoCaixa(int caixa, const std::string& chave) {
+  auto it = t.ultimas.caixas.find(caixa);
+  return it != t.ultimas.caixas.end() && !it->second.chave.empty() &&
+         it->second.chave == chave;
+}
+
 // Names the device's port for the library.
 bool NomeiaPorta(const Mensagem& inicio, std::string* erro) {
   const std::string& nome = Campo(inicio, "nome_porta");
@@ -299,29 +441,62 @@ int ExecutaTrabalhador(CanalTrabalhador fd) {
   const auto inicio = RecebeMensagem(fd);
   if (!inicio) return 2;
   std::string erro;
+  t.canal = fd;
   t.codigo = Campo(*inicio, "codigo");
-  t.arquivo = Campo(*inicio, "arquivo_estado");
-  if (!CarregaEstado(t.arquivo, &t.estado, &erro) ||
+  const std::string& diretorio = Campo(*inicio, "diretorio_estado");
+  const std::string& nome = Campo(*inicio, "nome");
+  t.arquivo = diretorio + "/" + nome + ".json";
+  t.ultimas.prefixo = diretorio + "/" + nome;
+  t.ultimas.maxBytes =
+      static_cast<size_t>(CampoInteiro(*inicio, "ultimas_max_bytes", 0));
+  t.ultimas.maxCaixas =
+      static_cast<size_t>(CampoInteiro(*inicio, "ultimas_max_caixas", 0));
+  // One process owns the device's files: a worker of an earlier front end
+  // still ending its command is waited for.
+  auto aguarda = [&](const std::string& dono) {
+    std::fprintf(stderr,
+                 "satrede: %s: aguardando o processo %s, que ainda o usa\n",
+                 nome.c_str(), dono.c_str());
+  };
+  if (!TravaParaSempre(
+          diretorio + "/" + nome + ".trava",
+          static_cast<int>(CampoInteiro(*inicio, "espera_trava_ms", 0)),
+          aguarda, &erro) ||
+      !CarregaEstado(t.arquivo, &t.estado, &erro) ||
       !NomeiaPorta(*inicio, &erro)) {
     EnviaMensagem(fd, {{"erro", erro}});
     return 1;
   }
+  RemoveTemporarios(diretorio, nome + ".");
+  for (const auto& c : t.estado.caixas) CarregaUltima(&t.ultimas, c.first);
   if (!t.estado.codigo.empty()) t.codigo = t.estado.codigo;
   // Numbers up to the reserved mark may have gone out before a stop.
   t.emUso = t.marcaGravada = t.estado.ultimaSessao;
   t.gravador = std::make_unique<GravadorEstado>(t.arquivo);
-  if (!EnviaMensagem(fd, {{"pronto", "1"}})) return 1;
+  int duvidas = 0;
+  for (const auto& c : t.estado.caixas) duvidas += c.second.duvida >= 0;
+  if (!EnviaMensagem(fd,
+                     {{"pronto", "1"}, {"duvidas", std::to_string(duvidas)}}))
+    return 1;
   ResolvePendente();
   while (auto m = RecebeMensagem(fd)) {
     Mensagem r{{"id", Campo(*m, "id")}};
+    t.id = Campo(*m, "id");
     const Funcao* f = BuscaFuncao(Campo(*m, "funcao"));
     const int caixa = static_cast<int>(CampoInteiro(*m, "caixa", -1));
-    if (f == nullptr) {
+    if (Campo(*m, "funcao") == FuncaoResolucao().caminho) {
+      ResolveDuvidas(*m, &r);
+    } else if (f == nullptr) {
       r["proibido"] = "fun\xc3\xa7\xc3\xa3o desconhecida";
     } else if (m->count("restrito") && f->caminho == "consultarnumerosessao" &&
                DonoSessao(t.estado, static_cast<int>(CampoInteiro(
                                         *m, "numero_sessao", -1))) != caixa) {
       r["proibido"] = "sess\xc3\xa3o de outro caixa";
+    } else if (m->count("restrito") && f->caminho == "cancelarultimavenda" &&
+               !ChaveDoCaixa(caixa, Campo(*m, "chave_cfe"))) {
+      r["proibido"] =
+          "a chave n\xc3\xa3o \xc3\xa9 a da \xc3\xbaltima venda "
+          "autorizada deste caixa";
     } else if (m->count("prazo_us") &&
                std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
@@ -330,8 +505,9 @@ int ExecutaTrabalhador(CanalTrabalhador fd) {
     } else {
       const auto antes = std::chrono::steady_clock::now();
       int sessao = 0;
+      bool emDuvida = false;
       falhaEstado.clear();
-      const std::string retorno = Executa(*f, *m, caixa, &sessao);
+      const std::string retorno = Executa(*f, *m, caixa, &sessao, &emDuvida);
       if (retorno.empty()) {
         // Nothing was sent: a reply of the library is never empty.
         r["falha"] = falhaEstado;
@@ -343,6 +519,7 @@ int ExecutaTrabalhador(CanalTrabalhador fd) {
           transporteProprio >= 0 ? transporteProprio : Transporte());
       transporteProprio = -1;
       r["sessao"] = SeisDigitos(sessao);
+      if (emDuvida) r["duvida"] = "1";  // to be resolved later
       r["duracao_us"] =
           std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
                              std::chrono::steady_clock::now() - antes)

@@ -57,9 +57,26 @@ bool LeArquivoInteiro(const std::string& caminho, std::string* texto,
 std::FILE* AbreParaAcrescentar(const std::string& caminho);
 
 // Replaces a file whole with `texto`, durably (a crash leaves the old file
-// or the new one, never a mix), readable by its owner only.
+// or the new one, never a mix), readable by its owner only. It is written
+// beside, in a new file of a unique name: `caminho`, kSufixoTemporario and
+// a suffix.
 bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
                       std::string* erro);
+inline constexpr const char* kSufixoTemporario = ".novo";
+// Removes what a crash left of such writes: the files of `diretorio` whose
+// names begin with `prefixo` and hold kSufixoTemporario.
+void RemoveTemporarios(const std::string& diretorio,
+                       const std::string& prefixo);
+// False when the file is there and cannot be removed.
+bool RemoveArquivo(const std::string& caminho);
+
+// Locks the file `caminho` (made if missing) for the rest of the process's
+// life: flock on Linux, LockFileEx on Windows. Another holder is waited for
+// up to `esperaMs` (`aguarda` told once, with what the file says of its
+// holder: its process id); then false, with a message naming the holder.
+bool TravaParaSempre(const std::string& caminho, int esperaMs,
+                     const std::function<void(const std::string&)>& aguarda,
+                     std::string* erro);
 // Makes the state directory (its owner only) if missing.
 void PreparaDiretorioEstado(const std::string& caminho);
 // Where the state lives unless configured.

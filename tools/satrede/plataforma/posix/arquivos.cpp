@@ -1,14 +1,20 @@
-// Files by name; the state file written beside, synced, renamed over the
-// old one, and the rename synced with its directory.
+// Files by name; the state file written beside (a new file of a unique
+// name, never through a link), synced, renamed over the old one, and the
+// rename synced with its directory; the locks held for a process's life.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "plataforma/plataforma.h"
 
@@ -29,9 +35,15 @@ void SincronizaDiretorio(const std::string& caminho) {
 
 bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
                       std::string* erro) {
-  const std::string temporario = caminho + ".novo";
+  // Unique to this write: two writers never share it, and a link planted
+  // under its name is refused.
+  static std::atomic<unsigned long> escritas{0};
+  const std::string temporario = caminho + kSufixoTemporario +
+                                 std::to_string(getpid()) + "-" +
+                                 std::to_string(++escritas);
   const int fd =
-      open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      open(temporario.c_str(),
+           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool certo = fd >= 0;
   size_t feito = 0;
   while (certo && feito < texto.size()) {
@@ -45,9 +57,71 @@ bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
   certo = certo && rename(temporario.c_str(), caminho.c_str()) == 0;
   if (!certo) {
     *erro = caminho + ": " + std::strerror(errno);
+    if (fd >= 0) unlink(temporario.c_str());
     return false;
   }
   SincronizaDiretorio(caminho);
+  return true;
+}
+
+bool RemoveArquivo(const std::string& caminho) {
+  return unlink(caminho.c_str()) == 0 || errno == ENOENT;
+}
+
+void RemoveTemporarios(const std::string& diretorio,
+                       const std::string& prefixo) {
+  DIR* d = opendir(diretorio.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string nome = e->d_name;
+    if (nome.compare(0, prefixo.size(), prefixo) == 0 &&
+        nome.find(kSufixoTemporario) != std::string::npos)
+      unlink((diretorio + "/" + nome).c_str());
+  }
+  closedir(d);
+}
+
+bool TravaParaSempre(const std::string& caminho, int esperaMs,
+                     const std::function<void(const std::string&)>& aguarda,
+                     std::string* erro) {
+  const int fd =
+      open(caminho.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *erro = caminho + ": " + std::strerror(errno);
+    return false;
+  }
+  auto dono = [&] {
+    char texto[64] = {};
+    const ssize_t n = pread(fd, texto, sizeof texto - 1, 0);
+    std::string d(texto, n > 0 ? static_cast<size_t>(n) : 0);
+    while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+    return d.empty() ? std::string("desconhecido") : d;
+  };
+  const auto fim =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaMs);
+  bool avisou = false;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      *erro = caminho + ": " + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= fim) {
+      *erro = caminho + " em uso pelo processo " + dono();
+      close(fd);
+      return false;
+    }
+    if (!avisou) aguarda(dono());
+    avisou = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Held until the process ends (the descriptor is never closed, and no
+  // child inherits it); the file names its holder for whoever waits.
+  const std::string eu = std::to_string(getpid()) + "\n";
+  if (ftruncate(fd, 0) != 0 ||
+      pwrite(fd, eu.data(), eu.size(), 0) != static_cast<ssize_t>(eu.size())) {
+    // The lock holds all the same; only the holder's name is missing.
+  }
   return true;
 }
 

@@ -7,9 +7,12 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "plataforma/plataforma.h"
@@ -124,11 +127,17 @@ std::FILE* AbreParaAcrescentar(const std::string& caminho) {
 
 bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
                       std::string* erro) {
-  const std::wstring destino = Largo(caminho), temporario = destino + L".novo";
+  // Unique to this write, and new: CREATE_NEW refuses a name already
+  // there, a link included.
+  static std::atomic<unsigned long> escritas{0};
+  const std::wstring destino = Largo(caminho),
+                     temporario = destino + Largo(kSufixoTemporario) +
+                                  std::to_wstring(GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(++escritas);
   const HANDLE h =
       CreateFileW(temporario.c_str(), GENERIC_WRITE, 0,
-                  const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(false)),
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                  const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(false)), CREATE_NEW,
+                  FILE_ATTRIBUTE_NORMAL, nullptr);
   bool certo = h != INVALID_HANDLE_VALUE;
   size_t feito = 0;
   while (certo && feito < texto.size()) {
@@ -148,9 +157,84 @@ bool SubstituiArquivo(const std::string& caminho, std::string_view texto,
     e = GetLastError();
   }
   if (!certo) {
+    if (h != INVALID_HANDLE_VALUE) DeleteFileW(temporario.c_str());
     *erro = caminho + ": " + MensagemDoSistema(e);
     return false;
   }
+  return true;
+}
+
+bool RemoveArquivo(const std::string& caminho) {
+  return DeleteFileW(Largo(caminho).c_str()) ||
+         GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+void RemoveTemporarios(const std::string& diretorio,
+                       const std::string& prefixo) {
+  const std::wstring pasta = Largo(diretorio) + L"\\";
+  WIN32_FIND_DATAW achado;
+  const HANDLE busca = FindFirstFileW(
+      (pasta + Largo(prefixo) + L"*" + Largo(kSufixoTemporario) + L"*").c_str(),
+      &achado);
+  if (busca == INVALID_HANDLE_VALUE) return;
+  do {
+    DeleteFileW((pasta + achado.cFileName).c_str());
+  } while (FindNextFileW(busca, &achado));
+  FindClose(busca);
+}
+
+bool TravaParaSempre(const std::string& caminho, int esperaMs,
+                     const std::function<void(const std::string&)>& aguarda,
+                     std::string* erro) {
+  // Not inherited: a worker never holds its front end's lock.
+  const HANDLE h =
+      CreateFileW(Largo(caminho).c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(false)),
+                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *erro = Falha(caminho);
+    return false;
+  }
+  auto dono = [&] {
+    char texto[64] = {};
+    DWORD n = 0;
+    OVERLAPPED inicio{};
+    ReadFile(h, texto, sizeof texto - 1, &n, &inicio);
+    std::string d(texto, n);
+    while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+    return d.empty() ? std::string("desconhecido") : d;
+  };
+  // The lock covers a byte far past the holder's name, which others read.
+  OVERLAPPED regiao{};
+  regiao.OffsetHigh = 0x40000000;
+  const auto fim =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(esperaMs);
+  bool avisou = false;
+  while (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     1, 0, &regiao)) {
+    const DWORD e = GetLastError();
+    if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) {
+      *erro = caminho + ": " + MensagemDoSistema(e);
+      CloseHandle(h);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= fim) {
+      *erro = caminho + " em uso pelo processo " + dono();
+      CloseHandle(h);
+      return false;
+    }
+    if (!avisou) aguarda(dono());
+    avisou = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  // Held until the process ends; the file names its holder.
+  const std::string eu = std::to_string(GetCurrentProcessId()) + "\r\n";
+  DWORD n = 0;
+  OVERLAPPED inicio{};
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(h);
+  WriteFile(h, eu.data(), static_cast<DWORD>(eu.size()), &n, &inicio);
   return true;
 }
 
