@@ -6,6 +6,7 @@
 #include "sim/comandos/comandos.h"
 #include "sim/comandos/venda.h"
 #include "sim/documentos/certificado_der.h"
+#include "sim/documentos/data_hora.h"
 #include "sim/estado/arquivo_estado.h"
 #include "sim/estado/eventos.h"
 #include "sim/estado/sessoes.h"
@@ -127,6 +128,7 @@ Dispositivo::Dispositivo(ConfiguracaoDispositivo configuracao)
   if (semente == 0) semente = std::random_device{}();
   aleatorio_.seed(semente);
   memoria_ = MemoriaInicial(config_);
+  AplicaAjustes();
   RegistraInicio(memoria_, Agora(), config_.numeroSerie);
   RegistraIdentificacao();
 }
@@ -137,7 +139,18 @@ void Dispositivo::RegistraIdentificacao() {
 }
 
 Instante Dispositivo::Agora() const {
-  return config_.relogio ? config_.relogio() : RelogioSistema();
+  return (config_.relogio ? config_.relogio() : RelogioSistema()) +
+         memoria_.desvioRelogioS;
+}
+
+void Dispositivo::AplicaAjustes() {
+  if (config_.desvioRelogioS) memoria_.desvioRelogioS = *config_.desvioRelogioS;
+  if (config_.estadoRede) memoria_.estadoRede = *config_.estadoRede;
+  if (config_.memoriaUsada) memoria_.memoriaUsada = *config_.memoriaUsada;
+  if (config_.diasSemSefaz)
+    memoria_.ultimaSefaz =
+        FormataDataHora(Agora() - Instante{*config_.diasSemSefaz} * 86400)
+            .timeStamp;
 }
 
 bool Dispositivo::AbreEstado(std::string* erro) {
@@ -149,6 +162,7 @@ bool Dispositivo::AbreEstado(std::string* erro) {
     return false;
   if (existe) {
     memoria_ = std::move(lida);
+    AplicaAjustes();
     // A device's log is never empty.
     if (memoria_.eventos.empty())
       RegistraInicio(memoria_, Agora(), config_.numeroSerie);

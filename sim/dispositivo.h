@@ -58,6 +58,14 @@ struct ConfiguracaoDispositivo {
   // Calendar clock for emission dates and the cancellation deadline; empty
   // means the system's.
   std::function<Instante()> relogio;
+  // What ConsultarStatusOperacional reports, each kept in the state file
+  // and, when given, set over the state's at every start: the last
+  // communication with SEFAZ as days before the start, STATUS_LAN,
+  // MT_USADA, and the device clock's offset from `relogio`, in seconds.
+  std::optional<int> diasSemSefaz;
+  std::optional<std::string> estadoRede;
+  std::optional<std::string> memoriaUsada;
+  std::optional<long long> desvioRelogioS;
   std::vector<RecusaForcada> recusas;
   // Seed of the key and signature numbers; 0 draws one.
   uint32_t semente = 0;
@@ -94,6 +102,8 @@ class Dispositivo {
 
  private:
   Instante Agora() const;
+  // The settings given over what the memory holds.
+  void AplicaAjustes();
   // The refusal asked for this command, when one is still due.
   const RecusaForcada* RecusaDevida(const std::string& comando);
   void Grava();

@@ -178,6 +178,15 @@ ConsultarStatusOperacional (--status MODO):
   sem-serie              a resposta inteira, com o campo NSERIE vazio
   mudo                   lê o pedido e nunca o responde (os outros comandos
                          são respondidos)
+  --dias-sem-sefaz N     a última comunicação com a SEFAZ (DH_ULTIMA) foi N
+                         dias antes do início (0 a 3650; sem ela, agora)
+  --estado-rede TEXTO    STATUS_LAN (padrão CONECTADO; ex.: NAO_CONECTADO)
+  --memoria-usada TEXTO  MT_USADA (ex.: "3,5 GB"; padrão: cresce com os
+                         documentos emitidos); MT_TOTAL é 4 GB
+  --desvio-relogio S     o relógio do dispositivo adiantado S segundos
+                         (negativo: atrasado), em DH_ATUAL e nos documentos
+  Os quatro ficam no --estado-arquivo, e quando dados valem sobre ele a cada
+  início.
 
 Falhas na linha (--falha MODO), para qualquer comando:
   nenhuma                responde certo (padrão)
@@ -379,6 +388,32 @@ bool AplicaOpcao(const std::string& nome, const std::string& v,
          disp.codigoStatus = v;
          return v.size() == 5 && SoDigitos(v);
        }},
+      {"--dias-sem-sefaz",
+       [&] {
+         int dias = 0;
+         if (!LeNumero<int>(v, 0, 3650, &dias)) return false;
+         disp.diasSemSefaz = dias;
+         return true;
+       }},
+      {"--estado-rede",
+       [&] {
+         disp.estadoRede = v;
+         return !v.empty() && CampoDeStatus(v);
+       }},
+      {"--memoria-usada",
+       [&] {
+         disp.memoriaUsada = v;
+         return !v.empty() && CampoDeStatus(v);
+       }},
+      {"--desvio-relogio",
+       [&] {
+         long long s = 0;
+         if (!LeNumero<long long>(v, -kMaiorDesvioRelogioS,
+                                  kMaiorDesvioRelogioS, &s))
+           return false;
+         disp.desvioRelogioS = s;
+         return true;
+       }},
       {"--falha", [&] { return LeModoFalha(v, &f.modo); }},
       {"--atraso",
        [&] { return LeNumero<int>(v, 0, 86'400'000, &f.atrasoMs); }},
@@ -434,6 +469,10 @@ bool OpcaoDeDispositivo(const std::string& nome) {
                                                "--grava",
                                                "--status",
                                                "--status-codigo",
+                                               "--dias-sem-sefaz",
+                                               "--estado-rede",
+                                               "--memoria-usada",
+                                               "--desvio-relogio",
                                                "--falha",
                                                "--atraso",
                                                "--intervalo",

@@ -7,8 +7,10 @@
 #   libsatqelmo-dev   satqelmo.h, the libsatqelmo.so link, the pkg-config and
 #                     CMake files; depends on this very libsatqelmo0
 #   satqelmo-tools    satsim, satctl and satrede with their manual pages,
-#                     satrede's systemd unit and an example of its
-#                     configuration; they use the library of libsatqelmo0
+#                     satrede's systemd unit, an example of its
+#                     configuration, and under /usr/share/satqelmo the
+#                     Prometheus alert rules and the Grafana dashboard
+#                     for its metrics; they use the library of libsatqelmo0
 #                     (no search path of their own)
 # each with /usr/share/doc/<package>/copyright and changelog.Debian.gz.
 #
@@ -72,7 +74,8 @@ move satqelmo-tools usr/bin/satsim usr/bin/satctl \
 if [ -e "$instalado/usr/bin/satrede" ]; then
   move satqelmo-tools usr/bin/satrede usr/share/man/man1/satrede.1 \
     usr/lib/systemd/system/satrede.service \
-    usr/share/doc/satqelmo-tools/examples/satrede.json
+    usr/share/doc/satqelmo-tools/examples/satrede.json \
+    usr/share/satqelmo/satrede-alertas.yml usr/share/satqelmo/satrede.json
 fi
 restos="$(find "$instalado" ! -type d)"
 [ -z "$restos" ] || falha "instalado e em nenhum pacote: $restos"

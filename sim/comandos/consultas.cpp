@@ -45,7 +45,10 @@ Resposta ConsultaStatusOperacional(const Pedido& p, ContextoComando& c) {
   const RedeSat& rede = m.rede;
   const bool fixo = rede.tipoLan == "IPFIX";
   const std::string agora = FormataDataHora(c.agora).timeStamp;
-  const std::string usada = std::to_string(12 + m.proximoCFe / 1000) + " MB";
+  const std::string usada =
+      !m.memoriaUsada.empty()
+          ? m.memoriaUsada
+          : std::to_string(12 + m.proximoCFe / 1000) + " MB";
   return RespostaPadrao(
       p.sessao, kStatusSucesso,
       {config.status == ModoStatus::semSerie ? "" : config.numeroSerie,
@@ -56,7 +59,7 @@ Resposta ConsultaStatusOperacional(const Pedido& p, ContextoComando& c) {
        fixo ? rede.gateway : "192.168.0.1",
        fixo ? rede.dns1 : "8.8.8.8",
        fixo ? rede.dns2 : "8.8.4.4",
-       "CONECTADO",
+       m.estadoRede.empty() ? std::string("CONECTADO") : m.estadoRede,
        "ALTO",
        "4 GB",
        usada,
@@ -67,7 +70,7 @@ Resposta ConsultaStatusOperacional(const Pedido& p, ContextoComando& c) {
        OuZeros(m.primeiraChave),
        OuZeros(m.ultimaChave),
        m.dataHoraUltimoCFe,
-       agora,
+       m.ultimaSefaz.empty() ? agora : m.ultimaSefaz,
        m.certificadoEmissao,
        m.certificadoVencimento,
        m.bloqueado ? "2" : "0"});

@@ -116,6 +116,12 @@ std::optional<std::string> ItemInvalido(const MemoriaSat& m) {
   if (!chaveOuNada(m.primeiraChave) || !chaveOuNada(m.ultimaChave) ||
       !dataOuNada(m.dataHoraUltimoCFe))
     return "chaves";
+  if (!dataOuNada(m.ultimaSefaz)) return "ultima-sefaz";
+  if (!CampoDeStatus(m.estadoRede)) return "estado-rede";
+  if (!CampoDeStatus(m.memoriaUsada)) return "memoria-usada";
+  if (m.desvioRelogioS < -kMaiorDesvioRelogioS ||
+      m.desvioRelogioS > kMaiorDesvioRelogioS)
+    return "desvio-relogio";
   for (const std::string* d : {&m.certificadoEmissao, &m.certificadoVencimento})
     if (!d->empty() && !Digitos(*d, 8)) return "certificado";
   if (const auto& v = m.ultimaVenda) {
@@ -206,6 +212,15 @@ std::string SerializaMemoria(std::string_view numeroSerie,
     e.Nome("sessao-fiscal").Texto(*m.ultimaSessaoFiscal).Fecha();
   for (const std::string& linha : m.eventos)
     e.Nome("evento").Texto(linha).Fecha();
+  // The settings, only when set: a file without them is the device as it
+  // always was.
+  if (!m.ultimaSefaz.empty())
+    e.Nome("ultima-sefaz").Texto(m.ultimaSefaz).Fecha();
+  if (!m.estadoRede.empty()) e.Nome("estado-rede").Texto(m.estadoRede).Fecha();
+  if (!m.memoriaUsada.empty())
+    e.Nome("memoria-usada").Texto(m.memoriaUsada).Fecha();
+  if (m.desvioRelogioS != 0)
+    e.Nome("desvio-relogio").Numero(m.desvioRelogioS).Fecha();
   e.Nome(kFim).Fecha();
   return std::move(e.Resultado());
 }
@@ -332,6 +347,11 @@ bool LeMemoria(std::string_view texto, std::string_view numeroSerie,
          m.eventos.push_back(std::move(s));
          return true;
        }},
+      {"ultima-sefaz", [&](Leitor& l) { return l.Texto(&m.ultimaSefaz); }},
+      {"estado-rede", [&](Leitor& l) { return l.Texto(&m.estadoRede); }},
+      {"memoria-usada", [&](Leitor& l) { return l.Texto(&m.memoriaUsada); }},
+      {"desvio-relogio",
+       [&](Leitor& l) { return l.Numero(&m.desvioRelogioS); }},
   };
   for (size_t i = 1; i + 1 < linhas.size(); ++i) {
     std::vector<std::string_view> partes = Divide(linhas[i]);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sim/documentos/calendario.h"
 
@@ -94,6 +95,19 @@ struct SessaoGuardada {
   std::string resposta;  // the reply as its host got it
 };
 
+// The largest offset a device's clock may be set to: ten years either way.
+inline constexpr long long kMaiorDesvioRelogioS = 10LL * 366 * 86400;
+
+// A text a status field may carry as set: at most 40 printable characters,
+// none of them '|'.
+inline bool CampoDeStatus(std::string_view t) {
+  if (t.size() > 40) return false;
+  for (char c : t)
+    if (static_cast<unsigned char>(c) < 0x20 || c == '|' || c == 0x7f)
+      return false;
+  return true;
+}
+
 struct MemoriaSat {
   Ativacao ativacao = Ativacao::ativado;
   bool bloqueado = false;  // by the taxpayer (ESTADO_OPERACAO 2)
@@ -120,6 +134,13 @@ struct MemoriaSat {
   std::deque<SessaoGuardada> sessoes;  // oldest first
   std::optional<std::string> ultimaSessaoFiscal;
   std::deque<std::string> eventos;  // oldest first, without line breaks
+  // Set by the device's settings; empty or 0, the device as it always was:
+  // SEFAZ reached just now, CONECTADO, the memory used growing with the
+  // documents, the clock right.
+  std::string ultimaSefaz;   // AAAAMMDDHHMMSS on the device's clock
+  std::string estadoRede;    // STATUS_LAN
+  std::string memoriaUsada;  // MT_USADA
+  long long desvioRelogioS = 0;
 };
 
 }  // namespace satsim

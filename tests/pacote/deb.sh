@@ -99,7 +99,8 @@ arquivos libsatqelmo-dev ./usr/include/satqelmo.h "$lib/libsatqelmo.so" \
 arquivos satqelmo-tools ./usr/bin/satctl ./usr/bin/satsim ./usr/bin/satrede \
   ./usr/share/man/man1/satctl.1.gz ./usr/share/man/man1/satsim.1.gz \
   ./usr/share/man/man1/satrede.1.gz ./usr/lib/systemd/system/satrede.service \
-  ./usr/share/doc/satqelmo-tools/examples/satrede.json
+  ./usr/share/doc/satqelmo-tools/examples/satrede.json \
+  ./usr/share/satqelmo/satrede-alertas.yml ./usr/share/satqelmo/satrede.json
 
 # lintian, as Debian runs it on a package: no error on any of the three.
 lintian --fail-on error "${debs[@]}" >"$trabalho/lintian.txt" 2>&1 ||
@@ -185,4 +186,15 @@ dpkg_raiz --remove libsatqelmo-dev satqelmo-tools "libsatqelmo$maior" >>"$trabal
 restos="$(find "$raiz/usr" ! -type d 2>/dev/null || true)"
 [ -z "$restos" ] || falha "a remocao deixou: $restos"
 [ "$(gatilhos)" -eq 2 ] || falha "o gatilho ldconfig nao rodou na remocao"
+# The deb target works in a build configured with any other prefix: the
+# packages are installed under /usr whatever it is, the unit included.
+{
+  cmake -S "$fonte" -B "$build" -DCMAKE_INSTALL_PREFIX="$trabalho/outro-prefixo" &&
+    cmake --build "$build" -j 4 --target deb
+} >"$trabalho/prefixo.txt" 2>&1 || { cat "$trabalho/prefixo.txt" >&2; falha "o alvo deb com outro prefixo"; }
+for arquivo in ./usr/lib/systemd/system/satrede.service ./usr/share/satqelmo/satrede-alertas.yml \
+  ./usr/share/satqelmo/satrede.json; do
+  dpkg-deb --fsys-tarfile "${debs[satqelmo-tools]}" | tar -t | grep -qxF "$arquivo" ||
+    falha "com outro prefixo, satqelmo-tools sem $arquivo"
+done
 echo "deb.sh: pacotes $(cd "$build/deb" && ls | tr '\n' ' ')aprovados"

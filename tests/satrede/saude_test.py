@@ -3,13 +3,16 @@ each found by its serial number through the port map."""
 
 import json
 import os
+import re
 import threading
 import time
 import unittest
 
+import yaml
+
 from prometheus_client.parser import text_string_to_metric_families
 
-from ambiente import CODIGO, Caso, basic, bearer, espera, hash_de, venda_xml
+from ambiente import CODIGO, RAIZ, Caso, basic, bearer, espera, hash_de, venda_xml
 
 
 class Saude(Caso):
@@ -61,6 +64,42 @@ class Saude(Caso):
             self.assertTrue(st[campo], campo)
         self.assertLessEqual(abs(st["diferenca_relogio_s"]), 5)
         self.assertGreater(st["certificado_dias"], 30)
+
+
+class MetricasDaCadeia(Caso):
+    """The series a chain alerts on, from satsim set 9 days without SEFAZ,
+    with its memory at 3.5 of 4 GB and its clock 10 minutes ahead, and a
+    checkout whose sale the device refuses."""
+
+    def test_status_e_caixas(self):
+        self.satsim("--dias-sem-sefaz", "9", "--memoria-usada", "3,5 GB",
+                    "--desvio-relogio", "600", "--recusa", "EnviarDadosVenda=06098,1")
+        rede = self.satrede({"dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        antes = time.time()
+        rede.chama("consultarstatusoperacional")
+        for _ in range(2):
+            rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=3)
+        rede.chama("consultarsat", caixa=4)  # no sale: no fiscal series
+        _, _, texto = rede.pede("GET", "/metrics")
+        valores = {}
+        for f in text_string_to_metric_families(texto.decode("utf-8")):
+            for s in f.samples:
+                chave = tuple(sorted((k, v) for k, v in s.labels.items() if k != "base"))
+                valores[(s.name,) + chave] = s.value
+        idade = valores[("satrede_sefaz_comunicacao_idade_segundos",)]
+        self.assertGreaterEqual(idade, 9 * 86400)
+        self.assertLess(idade, 9 * 86400 + 60)
+        self.assertAlmostEqual(valores[("satrede_memoria_uso_razao",)], 0.875)
+        self.assertLessEqual(abs(valores[("satrede_relogio_diferenca_segundos",)] - 600), 5)
+        self.assertEqual(valores[("satrede_bloqueado",)], 0)
+        self.assertEqual(valores[("satrede_estado_operacao",)], 0)
+        quando = valores[("satrede_status_ultimo_sucesso_timestamp_seconds",)]
+        self.assertTrue(antes - 2 <= quando <= time.time() + 2, quando)
+        venda = (("caixa", "3"), ("funcao", "EnviarDadosVenda"))
+        self.assertEqual(valores[("satrede_caixa_falhas_total",) + venda], 0)
+        self.assertEqual(valores[("satrede_caixa_recusas_total", ("caixa", "3"),
+                                  ("codigo", "06098"), ("funcao", "EnviarDadosVenda"))], 1)
+        self.assertFalse([k for k in valores if ("caixa", "4") in k])
 
 
 class QuemVeASaude(Caso):
@@ -139,6 +178,64 @@ class DoisDispositivos(Caso):
         t.join(30)
         self.assertEqual(lento["r"][0], 200)
         self.assertEqual(j["retorno"].split("|")[1], "08000")
+
+
+# The names a PromQL expression reads: what is left once quoted texts,
+# label matchers, groupings, ranges and numbers are taken out, less the
+# language's own words.
+PROMQL = {"sum", "rate", "increase", "histogram_quantile", "time", "abs", "by",
+          "label_values", "on", "without", "humanizePercentage"}
+
+
+def metricas_de(expr):
+    expr = re.sub(r"label_values\((.*),\s*\w+\)", r"\1", expr)
+    expr = re.sub(r'"[^"]*"', "", expr)
+    expr = re.sub(r"\{[^}]*\}", "", expr)
+    expr = re.sub(r"\b(by|without|on)\s*\([^)]*\)", "", expr)
+    expr = re.sub(r"\[[^\]]*\]", "", expr)
+    nomes = set(re.findall(r"[A-Za-z_:][A-Za-z0-9_:]*", expr))
+    return {n for n in nomes if n not in PROMQL and not re.fullmatch(r"\d+[smhd]?", n)}
+
+
+class PainelERegras(Caso):
+    """The Grafana dashboard parses, and it and the alert rules read only
+    series that satrede exposes (besides Prometheus's own `up`)."""
+
+    def test_consultas_nomeiam_so_o_que_o_satrede_expoe(self):
+        self.satsim("--recusa", "EnviarDadosVenda=06098,1")
+        rede = self.satrede({"dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        rede.chama("consultarstatusoperacional")
+        rede.chama("enviardadosvenda", {"dados_venda": venda_xml()})
+        rede.chama("enviardadosvenda", {"dados_venda": venda_xml()})
+        _, _, texto = rede.pede("GET", "/metrics")
+        expostas = {"up"}
+        for f in text_string_to_metric_families(texto.decode("utf-8")):
+            expostas.add(f.name)
+            for s in f.samples:
+                expostas.add(s.name)
+        for nome in ("satrede_caixa_recusas_total", "satrede_caixa_falhas_total",
+                     "satrede_sefaz_comunicacao_idade_segundos",
+                     "satrede_memoria_uso_razao", "satrede_bloqueado",
+                     "satrede_status_ultimo_sucesso_timestamp_seconds"):
+            self.assertIn(nome, expostas)
+
+        with open(os.path.join(RAIZ, "packaging", "grafana", "satrede.json"), encoding="utf-8") as f:
+            painel = json.load(f)
+        consultas = [a["expr"] for p in painel["panels"] for a in p["targets"]]
+        consultas += [v["definition"] for v in painel["templating"]["list"]]
+        with open(os.path.join(RAIZ, "packaging", "prometheus", "satrede-alertas.yml"),
+                  encoding="utf-8") as f:
+            regras = yaml.safe_load(f)
+        alertas = [r["expr"] for g in regras["groups"] for r in g["rules"]]
+        self.assertGreaterEqual(len(alertas), 10)
+        self.assertGreaterEqual(len(consultas), 10)
+        for expr in consultas + alertas:
+            nomes = metricas_de(expr)
+            self.assertTrue(nomes, expr)
+            self.assertLessEqual(nomes, expostas, expr)
+        # Each panel's id is its own.
+        ids = [p["id"] for p in painel["panels"]]
+        self.assertEqual(len(ids), len(set(ids)))
 
 
 if __name__ == "__main__":

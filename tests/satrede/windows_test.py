@@ -397,6 +397,49 @@ class Configuracao(Caso):
         self.assertEqual(status, 200, j)
         self.assertEqual(j["retorno"].split("|")[5], "900004020", j)
 
+    def test_metricas_da_cadeia(self):
+        # The status's figures as the 64-bit Linux build gives them, a
+        # certificate that ends after 2038 included.
+        rede = self.satrede({"estado": janela(os.path.join(self.dir, "estado")),
+                             "dispositivos": [{"porta": 3, "codigo": CODIGO}]},
+                            self.simulador("--serie 900004019 --porta 3 --dias-sem-sefaz 9 "
+                                           "--memoria-usada 3584MB --desvio-relogio -600 "
+                                           "--recusa EnviarDadosVenda=06098,1"))
+        antes = time.time()
+        self.assertEqual(rede.chama("consultarstatusoperacional")[0], 200)
+        rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=2)
+        _, _, texto = rede.pede("GET", "/metrics")
+        valores = {}
+        for linha in texto.decode("utf-8").splitlines():
+            if linha and not linha.startswith("#"):
+                nome, valor = linha.rsplit(" ", 1)
+                valores[nome] = float(valor)
+        base = '{base="/hub/v1"}'
+        idade = valores["satrede_sefaz_comunicacao_idade_segundos" + base]
+        self.assertTrue(9 * 86400 <= idade < 9 * 86400 + 60, idade)
+        self.assertAlmostEqual(valores["satrede_memoria_uso_razao" + base], 0.875)
+        self.assertLessEqual(abs(valores["satrede_relogio_diferenca_segundos" + base] + 600), 5)
+        self.assertEqual(valores["satrede_bloqueado" + base], 0)
+        self.assertGreater(valores["satrede_certificado_dias" + base], 3650)
+        quando = valores["satrede_status_ultimo_sucesso_timestamp_seconds" + base]
+        self.assertTrue(antes - 5 <= quando <= time.time() + 5, quando)
+        self.assertEqual(valores['satrede_caixa_recusas_total{base="/hub/v1",caixa="2",'
+                                 'funcao="EnviarDadosVenda",codigo="06098"}'], 1)
+        # The status page and its JSON, built into satrede.exe too.
+        status, r, texto = rede.pede("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertEqual(r.getheader("Content-Type"), "text/html; charset=utf-8")
+        self.assertIn(b"/pagina.js", texto)
+        painel = json.loads(rede.pede("GET", "/painel.json")[2])
+        d = painel["dispositivos"][0]
+        self.assertEqual(d["serie"], "900004019")
+        self.assertGreater(d["status"]["certificado_dias"], 3650)
+        caixas = {c["caixa"]: c for c in d["caixas"]}
+        self.assertEqual(caixas[2]["ultima"]["codigo"], "06098")
+        self.assertIsNone(caixas[1]["ultima"])  # the status query only
+        self.assertEqual(len(d["minutos"]), 60)
+        self.assertGreater(d["minutos"][-1]["comandos"], 0)
+
     def test_datas_do_certificado_alem_de_2038(self):
         # The simulator's certificate ends in the 2050s: the days left and the
         # clock's difference, on 64-bit counts in the 32-bit build too.

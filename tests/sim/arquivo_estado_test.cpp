@@ -169,6 +169,10 @@ TEST(ArquivoEstado, ItensForaDoFormatoRecusadosNoInicio) {
       [](MemoriaSat& m) { m.proximoCFe = 0; },
       [](MemoriaSat& m) { m.ultimaChave = "1"; },
       [](MemoriaSat& m) { m.codigoUf = 99; },
+      [](MemoriaSat& m) { m.ultimaSefaz = "2024"; },
+      [](MemoriaSat& m) { m.estadoRede = "A|B"; },
+      [](MemoriaSat& m) { m.memoriaUsada = std::string(41, 'M'); },
+      [](MemoriaSat& m) { m.desvioRelogioS = kMaiorDesvioRelogioS + 1; },
   };
   for (size_t i = 0; i < estragos.size(); ++i) {
     MemoriaSat m = base;
@@ -178,6 +182,67 @@ TEST(ArquivoEstado, ItensForaDoFormatoRecusadosNoInicio) {
     std::string erro;
     EXPECT_FALSE(d.AbreEstado(&erro)) << i;
     EXPECT_NE(erro.find("fora do formato"), std::string::npos) << erro;
+  }
+}
+
+// What the status reports of SEFAZ, the network, the memory and the clock:
+// set by the options, kept in the state, the options over the state at
+// each start; a state without them is the device as it always was.
+TEST(ArquivoEstado, AjustesDoStatusGuardadosEAsOpcoesPorCima) {
+  using satsim_teste::Carimbo;
+  using satsim_teste::kInstante;
+  constexpr size_t kStatusLan = 13, kUsada = 16, kAtual = 17, kUltima = 24;
+  DiretorioTemporario dir;
+  const std::string arquivo = dir.Caminho() + "/sat.estado";
+  ConfiguracaoDispositivo simples = ComArquivo(arquivo);
+  simples.estado = EstadoDispositivo::ativo;
+  {
+    SatDeTeste sat(simples);
+    const auto f = sat.Campos("000001|ConsultarStatusOperacional|12345678");
+    ASSERT_EQ(f.size(), 28u);
+    EXPECT_EQ(f[kStatusLan], "CONECTADO");
+    EXPECT_EQ(f[kUsada], "12 MB");
+    EXPECT_EQ(f[kAtual], Carimbo(kInstante));
+    EXPECT_EQ(f[kUltima], f[kAtual]);
+    // Nothing of them in the file while unset: an earlier satsim reads it.
+    EXPECT_EQ(LeTudo(arquivo).find("sefaz"), std::string::npos);
+  }
+  ConfiguracaoDispositivo ajustado = simples;
+  ajustado.diasSemSefaz = 9;
+  ajustado.estadoRede = "NAO_CONECTADO";
+  ajustado.memoriaUsada = "3,5 GB";
+  ajustado.desvioRelogioS = 600;
+  const std::string ultima = Carimbo(kInstante + 600 - 9 * 86400);
+  {
+    SatDeTeste sat(ajustado);
+    const auto f = sat.Campos("000002|ConsultarStatusOperacional|12345678");
+    EXPECT_EQ(f[kStatusLan], "NAO_CONECTADO");
+    EXPECT_EQ(f[kUsada], "3,5 GB");
+    EXPECT_EQ(f[kAtual], Carimbo(kInstante + 600));
+    EXPECT_EQ(f[kUltima], ultima);
+    // The offset moves the documents' dates too.
+    EXPECT_EQ(sat.Vende("000003")[7], Carimbo(kInstante + 600));
+  }
+  {
+    // Without the options, the state's values, the last communication an
+    // absolute time that ages.
+    SatDeTeste sat(simples);
+    sat.Avanca(86400);
+    const auto f = sat.Campos("000004|ConsultarStatusOperacional|12345678");
+    EXPECT_EQ(f[kStatusLan], "NAO_CONECTADO");
+    EXPECT_EQ(f[kUsada], "3,5 GB");
+    EXPECT_EQ(f[kAtual], Carimbo(kInstante + 86400 + 600));
+    EXPECT_EQ(f[kUltima], ultima);
+  }
+  {
+    ConfiguracaoDispositivo outro = simples;
+    outro.diasSemSefaz = 3;
+    outro.desvioRelogioS = -120;
+    SatDeTeste sat(outro);
+    const auto f = sat.Campos("000005|ConsultarStatusOperacional|12345678");
+    EXPECT_EQ(f[kAtual], Carimbo(kInstante - 120));
+    EXPECT_EQ(f[kUltima], Carimbo(kInstante - 120 - 3 * 86400));
+    EXPECT_EQ(f[kStatusLan], "NAO_CONECTADO");  // kept, not given
   }
 }
 

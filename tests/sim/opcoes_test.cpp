@@ -96,6 +96,20 @@ TEST(Opcoes, ParametrosDasFalhas) {
   EXPECT_EQ(f.ultima, 9);
 }
 
+TEST(Opcoes, AjustesDoStatus) {
+  const ConfiguracaoDispositivo d =
+      Primeiro(Le({"--dias-sem-sefaz", "9", "--estado-rede", "NAO_CONECTADO",
+                   "--memoria-usada", "3,5 GB", "--desvio-relogio", "-600"}))
+          .dispositivo;
+  EXPECT_EQ(d.diasSemSefaz, 9);
+  EXPECT_EQ(d.estadoRede, "NAO_CONECTADO");
+  EXPECT_EQ(d.memoriaUsada, "3,5 GB");
+  EXPECT_EQ(d.desvioRelogioS, -600);
+  const ConfiguracaoDispositivo padrao = Primeiro(Le({})).dispositivo;
+  EXPECT_FALSE(padrao.diasSemSefaz || padrao.estadoRede ||
+               padrao.memoriaUsada || padrao.desvioRelogioS);
+}
+
 TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
   EXPECT_TRUE(Le({"--help"}).ajuda);
   EXPECT_TRUE(Le({"-h"}).ajuda);
@@ -109,6 +123,10 @@ TEST(Opcoes, AjudaListaCadaOpcaoECadaModo) {
                         "--semente",
                         "--status",
                         "--status-codigo",
+                        "--dias-sem-sefaz",
+                        "--estado-rede",
+                        "--memoria-usada",
+                        "--desvio-relogio",
                         "--dispositivos",
                         "--falha",
                         "--atraso",
@@ -259,7 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
         std::vector<std::string>{"--cep", "0100100"},
         std::vector<std::string>{"--regime", "2"},
         std::vector<std::string>{"--nome-emitente", "A <B>"},
-        std::vector<std::string>{"--ie", "12a"}));
+        std::vector<std::string>{"--ie", "12a"},
+        std::vector<std::string>{"--dias-sem-sefaz", "-1"},
+        std::vector<std::string>{"--dias-sem-sefaz", "3651"},
+        std::vector<std::string>{"--estado-rede", ""},
+        std::vector<std::string>{"--estado-rede", "A|B"},
+        std::vector<std::string>{"--memoria-usada", std::string(41, '1')},
+        std::vector<std::string>{"--desvio-relogio", "9e9"},
+        std::vector<std::string>{"--desvio-relogio", "400000000"}));
 
 TEST(Opcoes, MensagensEmPortuguesComAcentos) {
   OpcoesSatsim o;

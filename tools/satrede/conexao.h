@@ -19,6 +19,8 @@
 #include "dispositivos.h"
 #include "enquadramento.h"
 #include "formulario.h"
+#include "pagina/acesso_pagina.h"
+#include "pagina/pagina.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
 #include "vigia.h"
@@ -251,6 +253,20 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     std::string alvo(req.target());
     alvo = alvo.substr(0, alvo.find('?'));
     const bool get = req.method() == http::verb::get;
+    std::string tipo;
+    if (const ArquivoPagina* a = ArquivoDaPagina(alvo, &tipo)) {
+      if (!get) return Recusa405("GET");
+      if (!PaginaLiberada(req, true)) return;
+      return Envia(
+          DaPagina(Texto(http::status::ok, tipo, std::string(a->conteudo))));
+    }
+    if (alvo == "/painel.json") {
+      if (!get) return Recusa405("GET");
+      if (!PaginaLiberada(req, false)) return;
+      return Envia(
+          DaPagina(Texto(http::status::ok, "application/json; charset=utf-8",
+                         TextoPainel(*s_))));
+    }
     if (alvo == "/metrics") {
       if (!get) return Recusa405("GET");
       if (!SaudeLiberada(req, nullptr)) return;
@@ -332,6 +348,53 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
           if (v == web::Vigia::foi)
             if (auto p = eu->pedido_.lock()) p->presentes--;
         });
+  }
+
+  // The status page and its JSON under theirs (pagina/acesso_pagina.h);
+  // false once refused.
+  bool PaginaLiberada(const Requisicao& req, bool html) {
+    Credencial c;
+    if (SaudePedeCredencial(s_->cfg)) {
+      const auto cabecalho = req[http::field::authorization];
+      c = Identifica(*s_, nullptr,
+                     std::string_view(cabecalho.data(), cabecalho.size()));
+    }
+    boost::system::error_code ec;
+    const auto remoto = beast::get_lowest_layer(fluxo_).remote_endpoint(ec);
+    switch (DecideAcessoPagina(
+        s_->cfg, c, ec ? std::string() : remoto.address().to_string())) {
+      case AcessoPagina::servida:
+        return true;
+      case AcessoPagina::pedeCredencial:
+        Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
+                                    : "falta a credencial de sa\xc3\xba"
+                                      "de ou de administrador"));
+        return false;
+      case AcessoPagina::soLocal:
+        break;
+    }
+    if (!html) {
+      Envia(Erro(http::status::forbidden, TextoSoLocal()));
+      return false;
+    }
+    Envia(DaPagina(Texto(
+        http::status::forbidden, "text/html; charset=utf-8",
+        "<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width\">"
+        "<title>satrede</title></head><body><h1>Status do SAT</h1><p>" +
+            TextoSoLocal() + "</p></body></html>")));
+    return false;
+  }
+
+  // The page's answers: nothing from elsewhere, never framed, never kept.
+  static Resposta DaPagina(Resposta r) {
+    r.set("Content-Security-Policy",
+          "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+          "base-uri 'none'; form-action 'none'");
+    r.set("X-Content-Type-Options", "nosniff");
+    r.set("Referrer-Policy", "no-referrer");
+    r.set(http::field::cache_control, "no-store");
+    return r;
   }
 
   // Health and metrics under their rule; false once refused.

@@ -110,6 +110,9 @@ bool LeArquivo(const std::string& caminho, Configuracao* c, std::string* erro) {
     c->conexoesMax = j.value("conexoes_max", c->conexoesMax);
     c->adminAberto = j.value("admin_aberto", c->adminAberto);
     c->saudeAberta = j.value("saude_aberta", c->saudeAberta);
+    c->avisoSefazDias = j.value("pagina_aviso_sefaz_dias", c->avisoSefazDias);
+    c->alarmeSefazDias =
+        j.value("pagina_alarme_sefaz_dias", c->alarmeSefazDias);
     c->registro = j.value("registro", c->registro);
     c->certificado = j.value("certificado", c->certificado);
     c->chave = j.value("chave", c->chave);
@@ -181,6 +184,13 @@ bool Confere(Configuracao* c, std::string* erro) {
   }
   if (c->conexoesMax < 1) {
     *erro = "conexoes_max: pelo menos 1";
+    return false;
+  }
+  if (c->avisoSefazDias < 1 || c->alarmeSefazDias <= c->avisoSefazDias ||
+      c->alarmeSefazDias > 3650) {
+    *erro =
+        "pagina_aviso_sefaz_dias e pagina_alarme_sefaz_dias: de 1 a 3650, o "
+        "aviso antes do alarme";
     return false;
   }
   if (c->certificado.empty() != c->chave.empty()) {

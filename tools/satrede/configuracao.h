@@ -50,6 +50,8 @@ struct Configuracao {
   std::string registro;  // the command log's file; empty: standard error
   std::string certificado, chave;  // HTTPS when both are set
   std::vector<ConfiguracaoDispositivo> dispositivos;
+  // The status page's warning and alarm for the days without SEFAZ.
+  int avisoSefazDias = 5, alarmeSefazDias = 9;
 
   bool AdminConfigurado() const {
     return !adminSenhaHash.empty() || !adminTokenHash.empty();

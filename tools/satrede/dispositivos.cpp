@@ -80,6 +80,7 @@ void ParteTrabalhador(Servico* s, Dispositivo* d) {
   d->canal.reset();
   EsperaTrabalhador(&d->processo);
   d->ativo = false;
+  MarcaAtivo(&d->atividade, false, HoraIso());
   auto emCurso = std::move(d->emCurso);
   d->emCurso.clear();
   d->saida.clear();
@@ -94,54 +95,12 @@ void ParteTrabalhador(Servico* s, Dispositivo* d) {
   Reinicia(s, d);
 }
 
-// Now, in local time, as seconds from 1970-01-01 00:00:00.
-Segundos AgoraLocal() {
-  const auto agora = std::chrono::floor<Segundos>(
-      std::chrono::milliseconds(RelogioCalendarioMs()));
-  return agora + Segundos(DesvioLocalS(agora.count()));
-}
-
-// Whole days from now to noon of a date, local time.
-long long DiasDesde(const std::string& aaaammdd) {
-  if (aaaammdd.size() < 8) return 0;
-  const Segundos meioDia = SegundosDaData(
-      {std::stoi(aaaammdd.substr(0, 4)), std::stoi(aaaammdd.substr(4, 2)),
-       std::stoi(aaaammdd.substr(6, 2)), 12, 0, 0});
-  return std::chrono::floor<Dias>(meioDia - AgoraLocal()).count();
-}
-
-bool SoDigitos(const std::string& t, size_t n) {
-  if (t.size() != n) return false;
-  for (char c : t)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // What the health check shows from a successful status reply.
-void GuardaStatus(Servico* s, Dispositivo* d, const std::string& r) {
-  static const char* kNomes[] = {
-      "NSERIE",        "TIPO_LAN",        "LAN_IP",         "LAN_MAC",
-      "LAN_MASK",      "LAN_GW",          "LAN_DNS_1",      "LAN_DNS_2",
-      "STATUS_LAN",    "NIVEL_BATERIA",   "MT_TOTAL",       "MT_USADA",
-      "DH_ATUAL",      "VER_SB",          "VER_LAYOUT",     "ULTIMO_CF_E_SAT",
-      "LISTA_INICIAL", "LISTA_FINAL",     "DH_CFE",         "DH_ULTIMA",
-      "CERT_EMISSAO",  "CERT_VENCIMENTO", "ESTADO_OPERACAO"};
-  if (CampoResposta(r, 1) != "10000") return;
-  StatusDispositivo st;
-  st.hora = HoraIso();
-  for (int i = 0; i < 23; ++i)
-    st.campos[kNomes[i]] = ParaUtf8(CampoResposta(r, 5 + i), s->cfg.pagina);
-  const std::string venc = st.campos["CERT_VENCIMENTO"];
-  if (SoDigitos(venc, 8)) st.diasCertificado = DiasDesde(venc);
-  const std::string agora = st.campos["DH_ATUAL"];
-  if (SoDigitos(agora, 14)) {
-    const Segundos dispositivo = SegundosDaData(
-        {std::stoi(agora.substr(0, 4)), std::stoi(agora.substr(4, 2)),
-         std::stoi(agora.substr(6, 2)), std::stoi(agora.substr(8, 2)),
-         std::stoi(agora.substr(10, 2)), std::stoi(agora.substr(12, 2))});
-    st.diferencaRelogioS = (dispositivo - AgoraLocal()).count();
-  }
-  if (!st.campos["NSERIE"].empty()) d->serie = st.campos["NSERIE"];
+void GuardaStatus(Servico* s, Dispositivo* d, const std::string& r,
+                  const std::string& hora) {
+  auto st = LeStatus(r, s->cfg.pagina, AgoraDoSistema(), hora);
+  if (!st) return;
+  if (!st->campos["NSERIE"].empty()) d->serie = st->campos["NSERIE"];
   d->status = std::move(st);
 }
 
@@ -177,6 +136,26 @@ std::string Rotulo(const std::string& codigo) {
   return r.empty() || r.size() > 12 || r.size() != codigo.size() ? "outro" : r;
 }
 
+// The command's share of its checkout's counts, the hour's chart and the
+// device's up-or-down time.
+void RegistraAtividade(Servico* s, Dispositivo* d, const Pedido& p,
+                       const Mensagem& r, const std::string& retorno,
+                       long long esperaUs) {
+  Resultado x;
+  x.caixa = p.caixa;
+  x.funcao = p.funcao->exportacao;
+  x.transporte = Campo(r, "transporte") == "0";
+  const std::string codigo = Campo(r, "resultado");
+  const std::string mensagem =
+      ParaUtf8(CampoResposta(retorno, 3), s->cfg.pagina);
+  x.codigo = codigo;
+  x.mensagem = mensagem;
+  x.duracaoS = CampoInteiro(r, "duracao_us", 0) / 1e6;
+  x.esperaS = esperaUs / 1e6;
+  MarcaAtivo(&d->atividade, d->ativo, d->ultimaHora);
+  RegistraResultado(&d->atividade, x, AgoraDoSistema(), d->ultimaHora);
+}
+
 void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
   if (d->emCurso.empty() ||
       Campo(r, "id") != Campo(d->emCurso.front()->mensagem, "id")) {
@@ -202,10 +181,11 @@ void Recebeu(Servico* s, Dispositivo* d, Mensagem r) {
     d->ultimaHora = HoraIso();
     d->ultimoCodigo = Campo(r, "resultado");
     if (p->funcao->caminho == "consultarstatusoperacional")
-      GuardaStatus(s, d, retorno);
+      GuardaStatus(s, d, retorno, d->ultimaHora);
     d->comandos[{std::string(p->funcao->exportacao), Campo(r, "resultado")}]++;
     d->duracao.Soma(CampoInteiro(r, "duracao_us", 0) / 1e6);
     d->espera.Soma(std::max(0LL, espera) / 1e6);
+    RegistraAtividade(s, d, *p, r, retorno, std::max(0LL, espera));
     Registra(s, *p, r, std::max(0LL, espera), d->ultimaHora);
     if (r.count("duvida")) PedeResolucao(s, d, kIntervaloResolucao);
   }

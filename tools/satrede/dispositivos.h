@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "atividade.h"
 #include "canal.h"
 #include "configuracao.h"
 #include "funcoes.h"
 #include "plataforma/plataforma.h"
+#include "status_sat.h"
 
 namespace satrede {
 
@@ -50,22 +52,12 @@ struct Pedido {
   bool concluido = false;
 };
 
-// Buckets of the duration and queue-wait histograms, in seconds.
-inline constexpr double kFaixas[] = {
-    0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1, 2.5, 5, 10, 30, 60, 300, 1800};
 struct Histograma {
   std::vector<unsigned long long> contagens =
       std::vector<unsigned long long>(std::size(kFaixas), 0);
   unsigned long long total = 0;
   double soma = 0;
   void Soma(double segundos);
-};
-
-struct StatusDispositivo {
-  std::string hora;  // when it was asked, ISO 8601
-  std::map<std::string, std::string> campos;
-  std::optional<long long> diasCertificado;
-  std::optional<long long> diferencaRelogioS;
 };
 
 struct Dispositivo {
@@ -99,6 +91,7 @@ struct Dispositivo {
   // Metrics: commands by function and result code.
   std::map<std::pair<std::string, std::string>, unsigned long long> comandos;
   Histograma duracao, espera;
+  Atividade atividade;  // per checkout, the last hour, up since when
 };
 
 inline constexpr size_t kJanela = 2;

@@ -2,24 +2,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "metricas_cadeia.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
 
 namespace satrede {
 namespace {
 
-// A label's value, escaped as the text format wants it.
 std::string Valor(const std::string& t) {
-  std::string r;
-  for (char c : ParaUtf8(t, "UTF-8")) {
-    if (c == '\\' || c == '"') r.push_back('\\');
-    if (c == '\n') {
-      r += "\\n";
-      continue;
-    }
-    r.push_back(c);
-  }
-  return r;
+  return ValorRotulo(ParaUtf8(t, "UTF-8"));
 }
 
 void Histogramas(std::ostringstream& o, const char* nome, const char* ajuda,
@@ -40,14 +31,18 @@ void Histogramas(std::ostringstream& o, const char* nome, const char* ajuda,
 
 }  // namespace
 
+std::string NomeDaPorta(const Dispositivo& d) {
+  if (!d.cfg.nomePorta.empty()) return d.cfg.nomePorta;
+  if (d.cfg.porta) return "COM" + std::to_string(*d.cfg.porta);
+  return "busca autom\xc3\xa1tica";
+}
+
 std::string TextoSaude(const Servico& s, const Dispositivo& d) {
   using nlohmann::ordered_json;
   ordered_json j;
   j["base"] = d.cfg.base;
   j["serie"] = d.serie;
-  j["porta"] = !d.cfg.nomePorta.empty() ? d.cfg.nomePorta
-               : d.cfg.porta            ? "COM" + std::to_string(*d.cfg.porta)
-                             : std::string("busca autom\xc3\xa1tica");
+  j["porta"] = NomeDaPorta(d);
   j["ativo"] = d.ativo;
   j["ultima_resposta"] =
       d.ultimaHora.empty()
@@ -112,6 +107,8 @@ std::string TextoMetricas(const Servico& s) {
     if (d->status && d->status->diasCertificado)
       o << "satrede_certificado_dias{base=\"" << Valor(d->cfg.base) << "\"} "
         << *d->status->diasCertificado << "\n";
+  MetricasDoStatus(o, s);
+  MetricasDosCaixas(o, s);
   return o.str();
 }
 

@@ -15,5 +15,7 @@ bool Serve(Servico* s, std::string* erro);
 // The texts of GET <base>/saude and GET /metrics.
 std::string TextoSaude(const Servico& s, const Dispositivo& d);
 std::string TextoMetricas(const Servico& s);
+// The device's port as the health check names it.
+std::string NomeDaPorta(const Dispositivo& d);
 
 }  // namespace satrede
