@@ -6,8 +6,11 @@
 // answering at once (some 60 us a command, where the server's own work
 // per command counts in full) and against a device that takes 2 ms (still
 // far quicker than a SAT), where what counts is whether the queue keeps the
-// device busy. Prints the figures, then each target with PASS or FAIL;
-// non-zero when one fails.
+// device busy. Then, as figures without targets: the wait of one checkout's
+// request behind another checkout's burst (a device taking 50 ms), a plain
+// client's median beside 32 clients guessing the administrator's password,
+// and satrede's added latency beside a device taking 50 ms. Prints the
+// figures, then each target with PASS or FAIL; non-zero when one fails.
 //
 //   satqelmo_bench_satrede [-n N] [-n-vazao CALLS] [--satsim PROGRAM]
 //                          [--satrede PROGRAM]
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -115,19 +119,26 @@ struct Cliente {
     fluxo.socket().set_option(tcp::no_delay(true));
   }
 
-  bool ConsultarSAT() {
+  // POST <function>: the reply's status and body.
+  std::pair<int, std::string> Chama(const char* funcao, int caixa = 1,
+                                    const std::string& autorizacao = "") {
     http::request<http::string_body> req{http::verb::post,
-                                         "/hub/v1/consultarsat", 11};
+                                         std::string("/hub/v1/") + funcao, 11};
     req.set(http::field::host, "127.0.0.1");
     req.set(http::field::content_type, "application/x-www-form-urlencoded");
-    req.body() = "numero_caixa=1";
+    if (!autorizacao.empty()) req.set(http::field::authorization, autorizacao);
+    req.body() = "numero_caixa=" + std::to_string(caixa);
     req.prepare_payload();
     http::write(fluxo, req);
     beast::flat_buffer buffer;
     http::response<http::string_body> r;
     http::read(fluxo, buffer, r);
-    return r.result() == http::status::ok &&
-           r.body().find("|08000|") != std::string::npos;
+    return {r.result_int(), r.body()};
+  }
+
+  bool ConsultarSAT() {
+    const auto [status, corpo] = Chama("consultarsat");
+    return status == 200 && corpo.find("|08000|") != std::string::npos;
   }
 };
 
@@ -138,21 +149,96 @@ struct Medida {
   bool certo = true;  // every reply its own 08000
 };
 
+// A bench's device and server: satsim on DIR/COM1 (with `falha`, its
+// options), and satrede on it with the configuration's `extra` members.
+struct Bancada {
+  std::string dir;
+  std::optional<Processo> satsim, rede;
+  unsigned short porta = 0;
+
+  bool SobeSatsim(const std::string& programa,
+                  const std::vector<std::string>& falha) {
+    char modelo[] = "/tmp/satqelmo-bench-rede.XXXXXX";
+    if (mkdtemp(modelo) == nullptr) return false;
+    dir = modelo;
+    setenv("SATQELMO_DEV_DIR", dir.c_str(), 1);
+    std::vector<std::string> opcoes{programa, "--ignora-entrada", "--link",
+                                    dir + "/COM1"};
+    opcoes.insert(opcoes.end(), falha.begin(), falha.end());
+    satsim = Processo::Inicia(opcoes);
+    return satsim && satsim->Linha() && satsim->Linha();
+  }
+
+  bool SobeSatrede(const std::string& programa, const std::string& extra) {
+    {
+      // No idle polls to queue behind; the command log goes to a file.
+      std::ofstream(dir + "/satrede.json")
+          << R"({"intervalo_status_ms": 0, "registro": ")" << dir
+          << R"(/comandos.log")" << extra << "}";
+    }
+    rede = Processo::Inicia({programa, "--config", dir + "/satrede.json",
+                             "--porta", "1", "--codigo", "12345678", "--escuta",
+                             "127.0.0.1:0", "--estado", dir + "/estado"});
+    std::optional<std::string> linha;
+    while (rede && (linha = rede->Linha()) &&
+           linha->rfind("escutando em ", 0) != 0) {
+    }
+    if (!rede || !linha) return false;
+    porta = static_cast<unsigned short>(
+        std::atoi(linha->substr(linha->rfind(':') + 1).c_str()));
+    return true;
+  }
+
+  ~Bancada() {
+    if (rede) rede->Termina();
+    if (satsim) satsim->Termina();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+};
+
+// Threads that each run `corpo` together, released at once.
+class Largada {
+ public:
+  template <class Corpo>
+  void Poe(Corpo corpo) {
+    fios_.emplace_back([this, corpo] {
+      {
+        std::unique_lock<std::mutex> l(trava_);
+        ++prontos_;
+        sinal_.notify_all();
+        sinal_.wait(l, [&] { return larga_; });
+      }
+      corpo();
+    });
+  }
+  // Once every thread is waiting; the moment they go.
+  Relogio::time_point Larga() {
+    std::unique_lock<std::mutex> l(trava_);
+    sinal_.wait(l, [&] { return prontos_ == fios_.size(); });
+    larga_ = true;
+    sinal_.notify_all();
+    return Relogio::now();
+  }
+  void Espera() {
+    for (auto& f : fios_) f.join();
+  }
+
+ private:
+  std::vector<std::thread> fios_;
+  std::mutex trava_;
+  std::condition_variable sinal_;
+  size_t prontos_ = 0;
+  bool larga_ = false;
+};
+
 // One satsim (with `falha`, its options), the direct calls, then satrede on
 // the same device.
 std::optional<Medida> Mede(const std::string& satsimPrograma,
                            const std::string& satredePrograma,
                            const std::vector<std::string>& falha, int n,
                            int chamadas) {
-  char modelo[] = "/tmp/satqelmo-bench-rede.XXXXXX";
-  if (mkdtemp(modelo) == nullptr) return std::nullopt;
-  const std::string dir = modelo;
-  setenv("SATQELMO_DEV_DIR", dir.c_str(), 1);
-  std::vector<std::string> opcoes{satsimPrograma, "--ignora-entrada", "--link",
-                                  dir + "/COM1"};
-  opcoes.insert(opcoes.end(), falha.begin(), falha.end());
-  auto satsim = Processo::Inicia(opcoes);
-  if (!satsim || !satsim->Linha() || !satsim->Linha()) return std::nullopt;
+  Bancada b;
+  if (!b.SobeSatsim(satsimPrograma, falha)) return std::nullopt;
 
   // Direct calls: latency, then a loop's rate.
   Medida m;
@@ -174,26 +260,8 @@ std::optional<Medida> Mede(const std::string& satsimPrograma,
   m.taxaDireta = totalVazao / (Ms(Relogio::now() - inicioDireto) / 1000);
   CloseSerial();
 
-  {
-    // No idle polls to queue behind; the command log goes to a file.
-    std::ofstream(dir + "/satrede.json")
-        << R"({"intervalo_status_ms": 0, "registro": ")" << dir
-        << R"(/comandos.log"})";
-  }
-  auto rede =
-      Processo::Inicia({satredePrograma, "--config", dir + "/satrede.json",
-                        "--porta", "1", "--codigo", "12345678", "--escuta",
-                        "127.0.0.1:0", "--estado", dir + "/estado"});
-  std::optional<std::string> linha;
-  while (rede && (linha = rede->Linha()) &&
-         linha->rfind("escutando em ", 0) != 0) {
-  }
-  if (!rede || !linha) {
-    satsim->Termina();
-    return std::nullopt;
-  }
-  const auto porta = static_cast<unsigned short>(
-      std::atoi(linha->substr(linha->rfind(':') + 1).c_str()));
+  if (!b.SobeSatrede(satredePrograma, "")) return std::nullopt;
+  const unsigned short porta = b.porta;
 
   {
     Cliente c(porta);
@@ -206,42 +274,91 @@ std::optional<Medida> Mede(const std::string& satsimPrograma,
   }
   // 20 clients at once, each on its own connection, each thread started
   // and waiting before the clock starts.
-  std::vector<std::thread> fios;
   std::vector<int> erros(kClientes, 0);
   std::vector<std::unique_ptr<Cliente>> clientes;
   for (int k = 0; k < kClientes; ++k)
     clientes.push_back(std::make_unique<Cliente>(porta));
-  std::mutex trava;
-  std::condition_variable sinal;
-  int prontos = 0;
-  bool larga = false;
+  Largada largada;
   for (int k = 0; k < kClientes; ++k)
-    fios.emplace_back([&, k] {
-      {
-        std::unique_lock<std::mutex> l(trava);
-        ++prontos;
-        sinal.notify_all();
-        sinal.wait(l, [&] { return larga; });
-      }
+    largada.Poe([&, k] {
       for (int i = 0; i < m.porCliente; ++i)
         if (!clientes[k]->ConsultarSAT()) erros[k]++;
     });
-  Relogio::time_point inicioRede;
-  {
-    std::unique_lock<std::mutex> l(trava);
-    sinal.wait(l, [&] { return prontos == kClientes; });
-    inicioRede = Relogio::now();
-    larga = true;
-  }
-  sinal.notify_all();
-  for (auto& f : fios) f.join();
+  const auto inicioRede = largada.Larga();
+  largada.Espera();
   m.taxaRede = totalVazao / (Ms(Relogio::now() - inicioRede) / 1000);
   clientes.clear();
-  rede->Termina();
-  satsim->Termina();
-  std::filesystem::remove_all(dir);
   for (int e : erros) m.certo = m.certo && e == 0;
   return m;
+}
+
+// Checkout 2's one request sent while a burst of `rajada` from checkout 1
+// waits for a device that takes 50 ms a command: its wait, in ms.
+std::optional<double> EsperaAtrasDaRajada(const std::string& satsimPrograma,
+                                          const std::string& satredePrograma,
+                                          int rajada) {
+  Bancada b;
+  if (!b.SobeSatsim(satsimPrograma, {"--falha", "atraso", "--atraso", "50"}) ||
+      !b.SobeSatrede(satredePrograma, ""))
+    return std::nullopt;
+  std::vector<std::unique_ptr<Cliente>> clientes;
+  for (int k = 0; k <= rajada; ++k)
+    clientes.push_back(std::make_unique<Cliente>(b.porta));
+  Largada largada;
+  for (int k = 0; k < rajada; ++k)
+    largada.Poe([&, k] { clientes[k]->Chama("consultarsat", 1); });
+  largada.Larga();
+  // The burst's requests are queued well before the device is through its
+  // first two.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const auto t = Relogio::now();
+  const bool certo = clientes[rajada]->Chama("consultarsat", 2).first == 200;
+  const double espera = Ms(Relogio::now() - t);
+  largada.Espera();
+  if (!certo) return std::nullopt;
+  return espera;
+}
+
+// Made with satrede --hash-senha (20,000 iterations) from "senha-feita-no-"
+// "linux"; the guessers send gerente:chute.
+constexpr char kHashSenha[] =
+    "pbkdf2-sha256$20000$8348a631bb7f16d9935fd9be984fe7f5$"
+    "0dfaf3baafd623dc6f60ffd5f40a063739d1ae3e72913e9112c9aef9c21acc02";
+
+// A plain client's ConsultarSAT median over n calls (satsim answering at
+// once) beside `adivinhos` clients guessing the administrator's password.
+std::optional<double> MedianaAoLadoDeAdivinhos(
+    const std::string& satsimPrograma, const std::string& satredePrograma,
+    int adivinhos, int n) {
+  Bancada b;
+  if (!b.SobeSatsim(satsimPrograma, {}) ||
+      !b.SobeSatrede(satredePrograma,
+                     std::string(R"(, "admin": {"usuario": "gerente", )") +
+                         R"("senha_hash": ")" + kHashSenha + R"("})"))
+    return std::nullopt;
+  std::vector<std::unique_ptr<Cliente>> clientes;
+  for (int k = 0; k <= adivinhos; ++k)
+    clientes.push_back(std::make_unique<Cliente>(b.porta));
+  std::atomic<bool> para{false};
+  Largada largada;
+  for (int k = 0; k < adivinhos; ++k)
+    largada.Poe([&, k] {
+      while (!para)
+        clientes[k]->Chama("bloquearsat", 1, "Basic Z2VyZW50ZTpjaHV0ZQ==");
+    });
+  largada.Larga();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<double> tempos;
+  bool certo = true;
+  for (int i = 0; i < n; ++i) {
+    const auto t = Relogio::now();
+    certo = clientes[adivinhos]->ConsultarSAT() && certo;
+    tempos.push_back(Ms(Relogio::now() - t));
+  }
+  para = true;
+  largada.Espera();
+  if (!certo) return std::nullopt;
+  return Mediana(tempos);
 }
 
 void Alvo(const char* nome, const std::string& figura, bool passa,
@@ -273,7 +390,18 @@ int main(int argc, char** argv) {
   // 2 ms a reply: 400 calls take about 0.8 s each way.
   const auto lento = Mede(satsimPrograma, satredePrograma,
                           {"--falha", "atraso", "--atraso", "2"}, 0, 400);
-  if (!ja || !lento) return 1;
+  // 50 ms a reply, as the attack measured: a burst of 50 from one checkout;
+  // 20 calls each way for the latency.
+  const auto rajada = EsperaAtrasDaRajada(satsimPrograma, satredePrograma, 50);
+  const auto sozinho =
+      MedianaAoLadoDeAdivinhos(satsimPrograma, satredePrograma, 0, 200);
+  const auto adivinhado =
+      MedianaAoLadoDeAdivinhos(satsimPrograma, satredePrograma, 32, 200);
+  const auto cinquenta =
+      Mede(satsimPrograma, satredePrograma,
+           {"--falha", "atraso", "--atraso", "50"}, 20, kClientes);
+  if (!ja || !lento || !rajada || !sozinho || !adivinhado || !cinquenta)
+    return 1;
 
   const double md = Mediana(ja->direto), mr = Mediana(ja->viaRede);
   std::printf("ConsultarSAT direct, median          %8.2f ms  (n %d)\n", md, n);
@@ -286,6 +414,15 @@ int main(int argc, char** argv) {
     std::printf("  %d clients through satrede         %8.2f /s  (%d each)\n",
                 kClientes, m->taxaRede, m->porCliente);
   }
+  std::printf("a burst of 50 from checkout 1, the device taking 50 ms:\n");
+  std::printf("  checkout 2's one request waited    %8.2f ms\n", *rajada);
+  std::printf("ConsultarSAT median of a plain client (n 200):\n");
+  std::printf("  alone                              %8.2f ms\n", *sozinho);
+  std::printf("  beside 32 password guessers        %8.2f ms\n", *adivinhado);
+  std::printf("satrede's added latency (median through it - direct):\n");
+  std::printf("  satsim answering at once           %+8.2f ms\n", mr - md);
+  std::printf("  device taking 50 ms                %+8.2f ms  (n 20)\n",
+              Mediana(cinquenta->viaRede) - Mediana(cinquenta->direto));
   std::printf("\ntargets\n");
   bool todos = true;
   char figura[64];

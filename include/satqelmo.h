@@ -38,28 +38,54 @@
  * port is closed and the code is 1.
  *
  * Pairing. A reply is the reply of a request only when its first field, read
- * as a whole signed decimal that fits 32 bits, is the request's session
- * number (a departure from the original library, which skips that field).
+ * as a whole signed decimal of at most 11 characters that fits 32 bits, is
+ * the request's session number (a departure from the original library, which
+ * skips that field); how its bytes arrive never changes that.
  * So a reply that arrives after its command timed out, the answer to another
  * process's request, or one read under another name of the same device (a
  * udev link beside its tty) is never taken for another command's reply: it
  * is discarded (the log says "Reply of session <n> discarded: the request is
  * <m>", the trace "skip <- <n> (req <m>)"), the bytes behind it are kept, and
- * the wait goes on under the usual rule. Two queries answer with a stored
- * reply of an earlier session and accept more: ConsultarNumeroSessao(.., n)
- * also a reply of session n; ConsultarUltimaSessaoFiscal also a reply of any
- * session whose second field is a sale or cancellation code (06xxx, 07xxx).
- * Neither takes a sale in the compressed form the device first sends it
- * (never a stored reply). A reply whose first field is no such number cannot
- * be paired and is taken as it comes, as the device sent it.
+ * the wait goes on under the usual rule; past the first 8 discarded frames of
+ * an exchange they are only counted, in the line of skipped bytes. Two
+ * queries answer with a stored reply of an earlier session and accept more:
+ * ConsultarNumeroSessao(.., n) also a reply of session n;
+ * ConsultarUltimaSessaoFiscal also a reply whose second field is a sale or
+ * cancellation code (06xxx, 07xxx), as follows. The library records the port
+ * and the session of the last sale or cancellation this process wrote whole
+ * (not one whose write failed or that was refused before it was sent). On
+ * that port ConsultarUltimaSessaoFiscal takes at once a reply of its own
+ * session or a stored one of that recorded session; a stored sale or
+ * cancellation of any other session is held ("Reply of session <n> held" in
+ * the log), and when the limit passes without one of those two, the last one
+ * held is the answer: the device's last fiscal session is an older one when
+ * that last write never reached it, and that answer costs the command's
+ * whole limit. In a process that has written no sale or cancellation on that
+ * port, the first stored sale or cancellation of any session is the answer;
+ * so a host restarted after a sale timed out asks
+ * ConsultarNumeroSessao(.., n) with the session n of the sale it kept on
+ * disk. Neither query takes a sale in the compressed form the device first
+ * sends it (never a stored reply). A reply whose first field is no such
+ * number cannot be paired and is taken as it comes, as the device sent it.
  *
- * The reply is found anywhere in what arrived after the write: the tail of an
- * earlier frame, noise and frames of other sessions in front of it are
- * skipped (the log gives the count). At the first byte after the write a
- * control frame (ending the command with code 1), a data frame whose
- * checksum does not match, and one that cannot be paired are taken as the
- * original library takes them; behind skipped bytes only a whole data frame
- * that is paired and whose checksum matches is. Only whole frames count.
+ * The reply is found anywhere in what arrived after the write, in time
+ * linear in it: the tail of an earlier frame, noise, cut frames, any number
+ * of partial headers and frames of other sessions in front of it are skipped
+ * (the log gives the count). At the first byte after the write a control
+ * frame (ending the command with code 1), a data frame whose checksum does
+ * not match, and one that cannot be paired are taken as the original library
+ * takes them, once their claimed length has arrived; so is a frame of the
+ * request's own session there, even when a whole, matching one starts inside
+ * it. Behind skipped bytes only a whole data frame that is paired and whose
+ * checksum matches is. Only whole frames count. A frame is skipped whole only
+ * when it is whole and its checksum matches; a cut frame, a failed checksum
+ * or a header claiming more than arrives is skipped a byte at a time, so a
+ * frame starting inside it is found. A frame whose length bytes read 0
+ * (control or data), and one of an unknown control code, are noise wherever
+ * they are: they never end the exchange (the original library ends one at
+ * the first byte at once, as a time-out), and with nothing behind them the
+ * exchange ends at the limit as a time-out. Each read asks for all that the
+ * line holds, or what completes the nearest frame when that is more.
  *
  * A host that reuses a timed-out number may still receive that late reply
  * as its own. GeraNumeroSessao repeats its sequence in every process, so a
@@ -333,7 +359,9 @@ SATQELMO_EXPORT char* SATQELMO_API TrocarCodigoDeAtivacao(
  * cancellation the message is "Codigo: <EEEEE>.\n<mensagem>" (fourth field);
  * for a successful one (06000, 07000) Base64ToAscii gives its decoded
  * document, otherwise it is empty. Result codes of up to 279 characters.
- * 20 seconds. */
+ * 20 seconds; an answer of an older session than the last sale or
+ * cancellation written on the port comes only once they have passed (see
+ * "Pairing" above). */
 SATQELMO_EXPORT char* SATQELMO_API
 ConsultarUltimaSessaoFiscal(int32_t numeroSessao, const char* codigoAtivacao);
 

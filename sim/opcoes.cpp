@@ -213,6 +213,16 @@ Falhas na linha (--falha MODO), para qualquer comando:
   partido                --bytes bytes do quadro (padrão 20) já, o resto depois
                          de --atraso MS; a resposta ao pedido seguinte ao
                          último da falha espera --intervalo MS
+  atrasados              a resposta ao primeiro pedido da falha depois de
+                         --atraso MS, cada uma das seguintes (e a do pedido
+                         seguinte ao último da falha) --intervalo MS depois
+                         da anterior: as atrasadas chegam na espera de um
+                         comando posterior, antes da resposta dele
+  cortado                os --bytes primeiros bytes (padrão 22) de um quadro
+                         de outra sessão que declara --comprimento bytes de
+                         carga (uma resposta cortada por um reinício), depois
+                         o quadro certo: na mesma escrita com --atraso 0,
+                         senão --atraso MS depois
 
   --desde N              a falha vale a partir do N-ésimo pedido (padrão 1)
   --ate N                e até o N-ésimo (padrão 0: sem fim)

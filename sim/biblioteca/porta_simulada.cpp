@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -147,6 +148,18 @@ bool PlataformaLeDisponivel(PortaSerial porta, void* destino, std::uint32_t n,
   e.Chega(PlataformaRelogioMs());
   std::int64_t chegada = 0;
   *lidos = e.Retira(static_cast<std::uint8_t*>(destino), n, &chegada);
+  return true;
+}
+
+bool PlataformaBytesNaFila(PortaSerial porta, std::uint32_t* bytes) {
+  if (bytes != nullptr) *bytes = 0;
+  auto trava = satsim::TravaSimulados();
+  PortaSimulada* p = satsim::PortaDoHandle(porta);
+  if (p == nullptr || bytes == nullptr) return false;
+  Equipamento& e = *p->equipamento;
+  e.Chega(PlataformaRelogioMs());
+  *bytes = static_cast<std::uint32_t>(
+      std::min<std::size_t>(e.Recebidos(), UINT32_MAX));
   return true;
 }
 

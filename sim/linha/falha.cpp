@@ -9,7 +9,7 @@ namespace satsim {
 
 namespace {
 
-constexpr std::array<std::pair<ModoFalha, std::string_view>, 13> kNomes = {{
+constexpr std::array<std::pair<ModoFalha, std::string_view>, 15> kNomes = {{
     {ModoFalha::nenhuma, "nenhuma"},
     {ModoFalha::silencio, "silencio"},
     {ModoFalha::atraso, "atraso"},
@@ -23,6 +23,8 @@ constexpr std::array<std::pair<ModoFalha, std::string_view>, 13> kNomes = {{
     {ModoFalha::desliga, "desliga"},
     {ModoFalha::lixo, "lixo"},
     {ModoFalha::partido, "partido"},
+    {ModoFalha::atrasados, "atrasados"},
+    {ModoFalha::cortado, "cortado"},
 }};
 
 size_t OuPadrao(size_t valor, size_t padrao) {
@@ -32,6 +34,24 @@ size_t OuPadrao(size_t valor, size_t padrao) {
 std::vector<uint8_t> Inicio(const std::vector<uint8_t>& q, size_t n) {
   return std::vector<uint8_t>(
       q.begin(), q.begin() + static_cast<ptrdiff_t>(std::min(n, q.size())));
+}
+
+// The reply with another session in its first field: the session number
+// plus one, written with as many digits.
+std::vector<uint8_t> DeOutraSessao(std::span<const uint8_t> resposta) {
+  std::vector<uint8_t> outra(resposta.begin(), resposta.end());
+  size_t fim = 0;
+  while (fim < outra.size() && outra[fim] != '|') ++fim;
+  for (size_t i = fim; i-- > 0;) {
+    if (outra[i] < '0' || outra[i] > '9') break;
+    if (outra[i] != '9') {
+      ++outra[i];
+      return outra;
+    }
+    outra[i] = '0';
+  }
+  outra.insert(outra.begin(), '1');
+  return outra;
 }
 
 }  // namespace
@@ -67,10 +87,11 @@ PlanoEnvio PlanejaEnvio(const ConfiguracaoFalha& falha, int numeroRequisicao,
         {std::chrono::milliseconds(esperaMs), std::move(bytes)});
   };
   if (!FalhaAplica(falha, numeroRequisicao)) {
-    const bool depoisDoPartido = falha.modo == ModoFalha::partido &&
-                                 falha.ultima != 0 &&
-                                 numeroRequisicao == falha.ultima + 1;
-    envia(std::move(quadro), depoisDoPartido ? falha.intervaloMs : 0);
+    const bool depoisDosAtrasados = (falha.modo == ModoFalha::partido ||
+                                     falha.modo == ModoFalha::atrasados) &&
+                                    falha.ultima != 0 &&
+                                    numeroRequisicao == falha.ultima + 1;
+    envia(std::move(quadro), depoisDosAtrasados ? falha.intervaloMs : 0);
     return plano;
   }
   switch (falha.modo) {
@@ -82,6 +103,26 @@ PlanoEnvio PlanejaEnvio(const ConfiguracaoFalha& falha, int numeroRequisicao,
     case ModoFalha::atraso:
       envia(std::move(quadro), falha.atrasoMs);
       break;
+    case ModoFalha::atrasados:
+      envia(std::move(quadro), numeroRequisicao == falha.primeira
+                                   ? falha.atrasoMs
+                                   : falha.intervaloMs);
+      break;
+    case ModoFalha::cortado: {
+      const std::vector<uint8_t> outra = DeOutraSessao(resposta);
+      std::vector<uint8_t> q =
+          MontaCabecalhoResposta(sequencia, falha.comprimentoDeclarado);
+      q.insert(q.end(), outra.begin(), outra.end());
+      q.resize(std::min(q.size(), OuPadrao(falha.bytes, 22)));
+      if (falha.atrasoMs == 0) {
+        q.insert(q.end(), quadro.begin(), quadro.end());
+        envia(std::move(q));
+      } else {
+        envia(std::move(q));
+        envia(std::move(quadro), falha.atrasoMs);
+      }
+      break;
+    }
     case ModoFalha::gotejamento:
       envia(MontaCabecalhoResposta(sequencia, falha.comprimentoDeclarado));
       plano.goteja = true;

@@ -31,6 +31,17 @@ enum class ModoFalha {
                       // once, the rest after atrasoMs; the reply to the
                       // request after the last one it applies to waits
                       // intervaloMs, so that the rest lands inside its wait
+  atrasados,          // the reply to the first request it applies to after
+                      // atrasoMs, each later one (and the reply to the
+                      // request after the last one) intervaloMs after the
+                      // one before: replies go out in order, so the late
+                      // ones land inside a later command's wait, in front
+                      // of its own reply
+  cortado,            // the first `bytes` bytes (default 22) of a frame of
+                      // another session that declares comprimentoDeclarado
+                      // payload bytes (a late reply cut short by a reset),
+                      // then the correct frame: in the same write when
+                      // atrasoMs is 0, otherwise atrasoMs later
 };
 
 struct ConfiguracaoFalha {

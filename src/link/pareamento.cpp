@@ -6,8 +6,6 @@ namespace {
 
 constexpr char kSeparador = '|';
 constexpr std::size_t kSeparadoresAntesDaVenda = 6;
-// "-2147483648" is the longest session field.
-constexpr std::size_t kMaiorCampoSessao = 11;
 
 // The two bytes that open every zlib stream: deflate with a window of at most
 // 32 KiB, and a check value that makes them a multiple of 31.
@@ -17,22 +15,37 @@ bool CabecalhoZlib(unsigned char cmf, unsigned char flg) {
 
 bool Digito(char c) { return c >= '0' && c <= '9'; }
 
+// The first field as far as it may be a session's: up to its '|' within the
+// first kMaiorCampoSessao + 1 bytes, or those bytes when no '|' is there.
+struct CampoSessao {
+  std::string_view campo;
+  bool inteiro;  // its '|' came, or the text ends with it
+};
+CampoSessao PrimeiroCampo(std::string_view texto) {
+  const std::string_view cabeca = texto.substr(0, kMaiorCampoSessao + 1);
+  const std::size_t fim = cabeca.find(kSeparador);
+  if (fim != std::string_view::npos) return {cabeca.substr(0, fim), true};
+  return {cabeca, cabeca.size() == texto.size()};
+}
+
 // The second field is the result code of a sale (06xxx) or of a
 // cancellation (07xxx).
 bool CodigoDeVendaOuCancelamento(std::string_view texto) {
-  const std::size_t inicio = texto.find(kSeparador);
-  if (inicio == std::string_view::npos) return false;
-  std::string_view campo = texto.substr(inicio + 1);
-  campo = campo.substr(0, campo.find(kSeparador));
-  return campo.size() == 5 && campo[0] == '0' &&
-         (campo[1] == '6' || campo[1] == '7') && Digito(campo[2]) &&
-         Digito(campo[3]) && Digito(campo[4]);
+  const CampoSessao primeiro = PrimeiroCampo(texto);
+  if (primeiro.campo.size() == texto.size()) return false;
+  const std::string_view campo = texto.substr(primeiro.campo.size() + 1, 6);
+  return campo.size() >= 5 && (campo.size() == 5 || campo[5] == kSeparador) &&
+         campo[0] == '0' && (campo[1] == '6' || campo[1] == '7') &&
+         Digito(campo[2]) && Digito(campo[3]) && Digito(campo[4]);
 }
 
 }  // namespace
 
 std::optional<std::int32_t> SessaoDaResposta(std::string_view texto) {
-  std::string_view campo = texto.substr(0, texto.find(kSeparador));
+  const CampoSessao primeiro = PrimeiroCampo(texto);
+  std::string_view campo = primeiro.campo;
+  if (!primeiro.inteiro || campo.size() > kMaiorCampoSessao)
+    return std::nullopt;
   const bool negativo = !campo.empty() && campo.front() == '-';
   if (negativo) campo.remove_prefix(1);
   if (campo.empty()) return std::nullopt;
@@ -42,22 +55,23 @@ std::optional<std::int32_t> SessaoDaResposta(std::string_view texto) {
   for (char c : campo) {
     if (!Digito(c)) return std::nullopt;
     valor = valor * 10 + (c - '0');
-    if (valor > kMaior) return std::nullopt;
   }
+  if (valor > kMaior) return std::nullopt;
   if (negativo) valor = -valor;
   if (valor >= kMaior) return std::nullopt;
   return static_cast<std::int32_t>(valor);
 }
 
 bool VendaComprimida(std::string_view texto) {
+  const std::string_view cabeca = texto.substr(0, kMaiorCabecalhoVenda);
   std::size_t pos = 0;
   for (std::size_t i = 0; i < kSeparadoresAntesDaVenda; ++i) {
-    pos = texto.find(kSeparador, pos);
+    pos = cabeca.find(kSeparador, pos);
     if (pos == std::string_view::npos) return false;
     ++pos;
   }
   // The 4 length bytes, not all zero, then the stream's two header bytes.
-  const std::string_view resto = texto.substr(pos);
+  const std::string_view resto = texto.substr(pos, 6);
   if (resto.size() < 6 || resto.substr(0, 4) == std::string_view("\0\0\0\0", 4))
     return false;
   return CabecalhoZlib(static_cast<unsigned char>(resto[4]),
@@ -90,29 +104,44 @@ Pareamento Pareia(const RegraPareamento& regra, std::string_view texto) {
   using Recuperacao = RegraPareamento::Recuperacao;
   const std::optional<std::int32_t> sessao = SessaoDaResposta(texto);
   if (!sessao) return Pareamento::semSessao;
-  if (regra.recuperacao != Recuperacao::nenhuma && VendaComprimida(texto))
-    return Pareamento::outro;
-  if (*sessao == regra.sessao) return Pareamento::proprio;
-  if (regra.recuperacao == Recuperacao::numeroSessao &&
-      *sessao == regra.sessaoConsultada)
-    return Pareamento::proprio;
-  if (regra.recuperacao == Recuperacao::ultimaSessaoFiscal &&
-      CodigoDeVendaOuCancelamento(texto))
-    return Pareamento::proprio;
-  return Pareamento::outro;
+  const bool propria = *sessao == regra.sessao;
+  bool aceita = propria;
+  bool retem = false;
+  switch (regra.recuperacao) {
+    case Recuperacao::nenhuma:
+      return propria ? Pareamento::proprio : Pareamento::outro;
+    case Recuperacao::numeroSessao:
+      aceita = aceita || *sessao == regra.sessaoConsultada;
+      break;
+    case Recuperacao::ultimaSessaoFiscal:
+      if (!aceita && CodigoDeVendaOuCancelamento(texto)) {
+        // With no sale or cancellation written on this port, the first
+        // stored one is the answer; otherwise only the one written is, and
+        // any other is held.
+        const auto& escrita = regra.sessaoFiscalEscrita;
+        aceita = !escrita || *escrita == *sessao;
+        retem = !aceita;
+      }
+      break;
+  }
+  // A recovery query never takes a sale in the form the device first sends
+  // it: a stored reply is plain text.
+  if ((aceita || retem) && VendaComprimida(texto)) return Pareamento::outro;
+  if (aceita) return Pareamento::proprio;
+  return retem ? Pareamento::retido : Pareamento::outro;
 }
 
 bool PodeSerSessao(std::string_view inicio, std::size_t tamanhoPayload) {
   // What has arrived of the first field, up to its end or its longest.
-  const std::size_t fim = inicio.find(kSeparador);
-  const std::string_view campo = inicio.substr(0, fim);
+  const CampoSessao primeiro = PrimeiroCampo(inicio);
+  const std::string_view campo = primeiro.campo;
   if (campo.size() > kMaiorCampoSessao) return false;
   for (std::size_t i = 0; i < campo.size(); ++i) {
     if (!Digito(campo[i]) && !(i == 0 && campo[i] == '-')) return false;
   }
   // A field that is whole (its '|' came, or the payload ends with it) must
   // be a number that fits.
-  if (fim != std::string_view::npos || inicio.size() >= tamanhoPayload)
+  if (campo.size() < inicio.size() || inicio.size() >= tamanhoPayload)
     return SessaoDaResposta(campo).has_value();
   return true;
 }
@@ -120,10 +149,10 @@ bool PodeSerSessao(std::string_view inicio, std::size_t tamanhoPayload) {
 bool NomeiaOutraSessao(const RegraPareamento& regra, std::string_view inicio,
                        std::size_t tamanhoPayload) {
   using Recuperacao = RegraPareamento::Recuperacao;
-  const std::size_t fim = inicio.find(kSeparador);
-  if (fim == std::string_view::npos && inicio.size() < tamanhoPayload)
+  const CampoSessao primeiro = PrimeiroCampo(inicio);
+  if (primeiro.campo.size() == inicio.size() && inicio.size() < tamanhoPayload)
     return false;
-  const auto sessao = SessaoDaResposta(inicio.substr(0, fim));
+  const auto sessao = SessaoDaResposta(inicio.substr(0, primeiro.campo.size()));
   if (!sessao || *sessao == regra.sessao) return false;
   switch (regra.recuperacao) {
     case Recuperacao::nenhuma:

@@ -8,6 +8,7 @@
 
 #include "link/buffers_transporte.h"
 #include "link/busca_resposta.h"
+#include "link/escrita_fiscal.h"
 #include "link/estado_porta.h"
 #include "link/pareamento.h"
 #include "link/quadro.h"
@@ -117,7 +118,11 @@ std::size_t RecebeResposta(PortaSerial porta, std::int32_t limiteMs,
     // A device that went away sends nothing more: the exchange ends now, as
     // a time-out, instead of waiting out the limit.
     if (ultima == 0 && PlataformaPortaPerdida(porta)) break;
-    ultima = Le(porta, BytesParaLer(busca));
+    // What the line already holds is taken in one read, however little of
+    // it a frame in view still lacks.
+    std::uint32_t naFila = 0;
+    if (!PlataformaBytesNaFila(porta, &naFila)) naFila = 0;
+    ultima = Le(porta, BytesParaLer(busca, naFila));
     const std::size_t cabe =
         std::min<std::size_t>(ultima, kTamanhoBufferRecepcao - recebidos);
     std::memcpy(recepcao + recebidos, BuffersTransporte.BufferLeitura, cabe);
@@ -190,17 +195,22 @@ void EncerraComFalha(std::int32_t sessao, char* resposta, bool registrada) {
 }
 
 // Logs the bytes that came before the accepted frame, or all that came when
-// none was accepted, besides the frames discarded (logged one by one).
+// none was accepted, besides the frames discarded (the first few of them
+// logged one by one, the rest counted here).
 void RegistraPulados(const BuscaResposta& busca, std::size_t recebidos) {
   const std::size_t antes = busca.aceito ? *busca.aceito : recebidos;
   if (antes == 0) return;
-  char linha[128];
+  char naoListados[48] = "";
+  if (busca.naoListados > 0)
+    std::snprintf(naoListados, sizeof naoListados, ", %lu of them not listed",
+                  static_cast<unsigned long>(busca.naoListados));
+  char linha[160];
   std::snprintf(linha, sizeof linha,
-                "%lu bytes skipped %s (%lu in %lu discarded frames)\r\n",
+                "%lu bytes skipped %s (%lu in %lu discarded frames%s)\r\n",
                 static_cast<unsigned long>(antes),
                 busca.aceito ? "before the reply" : "without a reply",
                 static_cast<unsigned long>(busca.bytesDescartados),
-                static_cast<unsigned long>(busca.descartados));
+                static_cast<unsigned long>(busca.descartados), naoListados);
   GravaLog(linha);
 }
 
@@ -295,6 +305,7 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
 
   // The limit runs from the write.
   const std::int64_t escritoEm = PlataformaRelogioMs();
+  RegistraEscritaFiscal(comando, sessao, EstadoPorta.NomePorta);
 
   std::uint32_t modem = 0;
   if (!PlataformaEstadoModem(porta, &modem))
@@ -302,10 +313,14 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
   if (modem & kModemCts) PlataformaRastro("CTS_ON\r\n");
   if (modem & kModemDsr) PlataformaRastro("DSR_ON\r\n");
 
-  BuscaResposta busca = IniciaBusca(
-      RegraDoComando(comando, sessao, req.modoContagem ? nullptr : req.dados));
+  RegraPareamento regra =
+      RegraDoComando(comando, sessao, req.modoContagem ? nullptr : req.dados);
+  if (regra.recuperacao == RegraPareamento::Recuperacao::ultimaSessaoFiscal)
+    regra.sessaoFiscalEscrita = SessaoFiscalEscrita(EstadoPorta.NomePorta);
+  BuscaResposta busca = IniciaBusca(regra);
   const std::size_t recebidos =
       RecebeResposta(porta, limiteMs, escritoEm, busca);
+  EncerraBusca(busca);
   RegistraPulados(busca, recebidos);
   // Only a whole frame is a response: a part of one is a time-out.
   const std::size_t tamanho =

@@ -93,6 +93,11 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n);
 bool PlataformaLeDisponivel(PortaSerial porta, void* destino, std::uint32_t n,
                             std::uint32_t* lidos);
 
+// The count of received bytes the driver holds for the port now, which a
+// read takes at once (FIONREAD on POSIX, ClearCommError's cbInQue on
+// Windows). False when it cannot be had. Does not block.
+bool PlataformaBytesNaFila(PortaSerial porta, std::uint32_t* bytes);
+
 // Writes `n` bytes, under the port's write time-outs: the whole write may
 // take n times the write multiplier plus the write constant, and the device
 // may take no byte for as long as the write constant (on Windows: for as
@@ -113,12 +118,6 @@ bool PlataformaEstadoModem(PortaSerial porta, std::uint32_t* bits);
 
 // Releases the port. False when the close failed.
 bool PlataformaFechaPorta(PortaSerial porta);
-
-// Reads up to `n` bytes that have already arrived, without waiting for more.
-// False when the port could not be switched to (or back from) the immediate
-// read (Windows: its time-outs), in which case the port is to be closed.
-bool PlataformaLeDisponivel(PortaSerial porta, void* destino, std::uint32_t n,
-                            std::uint32_t* lidos);
 
 // The present devices of the serial-port class, in the platform's order.
 // False when the class or its device list cannot be had. Does not block on

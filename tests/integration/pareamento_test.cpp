@@ -111,6 +111,52 @@ TEST_F(Pareamento, RestoDeUmQuadroPartidoNaoEscondeAProximaResposta) {
   }
 }
 
+// Sale 100 is refused and sale 101 authorised, both late; the recovery
+// query's wait holds the refusal of 100, the sale of 101 as it was first
+// sent, then the device's own answer: the stored reply of 101.
+TEST_F(Pareamento, RecusaAtrasadaNaoEARespostaDaUltimaSessaoFiscal) {
+  satsim::ConfiguracaoSimulador c;
+  c.falha.modo = ModoFalha::atrasados;
+  c.falha.atrasoMs = 19000;
+  c.falha.intervaloMs = 300;
+  c.falha.primeira = 1;
+  c.falha.ultima = 2;
+  Inicia("COM3", std::move(c));
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  lib_.EnviarDadosVenda(100, kCodigo, "<CFe><infCFe>");
+  ASSERT_EQ(lib_.Codigo(), 32768);
+  lib_.EnviarDadosVenda(101, kCodigo, VendaExemplo(3).c_str());
+  ASSERT_EQ(lib_.Codigo(), 32768);
+  lib_.ArquivoLog("sat.log");
+  const std::string resposta = lib_.ConsultarUltimaSessaoFiscal(300, kCodigo);
+  EXPECT_EQ(lib_.Codigo(), 0);
+  const auto campos = CamposResposta(resposta);
+  ASSERT_GE(campos.size(), 2u) << resposta.substr(0, 100);
+  EXPECT_EQ(campos[0], "000101");
+  EXPECT_EQ(campos[1], "06000");
+  const std::string log = LeArquivo("sat.log");
+  EXPECT_NE(log.find("Reply of session 000100 held"), std::string::npos);
+  EXPECT_NE(log.find("Reply of session 000101 discarded"), std::string::npos);
+}
+
+// A late reply cut short at the first byte, claiming 100 payload bytes of
+// which 9 arrive, then the reply, in one write or two.
+TEST_F(Pareamento, QuadroCortadoNaoEscondeAResposta) {
+  for (int atraso : {0, 300}) {
+    SCOPED_TRACE(atraso);
+    satsim::ConfiguracaoSimulador c;
+    c.falha.modo = ModoFalha::cortado;
+    c.falha.comprimentoDeclarado = 100;
+    c.falha.atrasoMs = atraso;
+    sims_.clear();
+    Inicia("COM3", std::move(c));
+    lib_.CloseSerial();
+    lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+    EXPECT_EQ(std::string(lib_.ConsultarSAT(1)), "000001" + kOperacao);
+    EXPECT_EQ(lib_.Codigo(), 0);
+  }
+}
+
 TEST_F(Pareamento, RuidoAntesDaRespostaEPulado) {
   satsim::ConfiguracaoSimulador c;
   c.falha.modo = ModoFalha::lixo;

@@ -366,6 +366,21 @@ TEST_F(PortaPty, DescartaEntradaApagaOQueChegouEEsvaziaSaidaRetorna) {
   EXPECT_TRUE(PlataformaEsvaziaSaida(porta_, 1000));
 }
 
+TEST_F(PortaPty, BytesNaFilaContaOQueChegouSemLer) {
+  std::uint32_t n = 99;
+  ASSERT_TRUE(PlataformaBytesNaFila(porta_, &n));
+  EXPECT_EQ(n, 0u);
+  pty_.Escreve("0123456789");
+  ASSERT_TRUE(EsperaEntrada(porta_));
+  ASSERT_TRUE(PlataformaBytesNaFila(porta_, &n));
+  EXPECT_EQ(n, 10u);
+  EXPECT_EQ(Le(4), "0123");
+  ASSERT_TRUE(PlataformaBytesNaFila(porta_, &n));
+  EXPECT_EQ(n, 6u);
+  EXPECT_FALSE(PlataformaBytesNaFila(kSemPorta, &n));
+  EXPECT_EQ(n, 0u);
+}
+
 TEST_F(PortaPty, PtyNaoTemLinhasDeModem) {
   std::uint32_t bits = 0xffffffff;
   EXPECT_FALSE(PlataformaEstadoModem(porta_, &bits));

@@ -1,8 +1,10 @@
 // What comes in the front door on its own: a request's framing by its
-// Transfer-Encoding, and the fields that must not carry a separator.
+// Transfer-Encoding, the fields that must not carry a separator, and the
+// checkouts' turns at the device.
 #include <gtest/gtest.h>
 
 #include "enquadramento.h"
+#include "fila_rodizio.h"
 #include "formulario.h"
 
 namespace satrede {
@@ -116,6 +118,37 @@ TEST(Formulario, SeparadoresRecusadosOndeMudariamOsCampos) {
   }
   Campos nulo{{"numero_caixa", std::string("1\0", 2)}};
   EXPECT_NE(ConfereCampos(*BuscaFuncao("consultarsat"), nulo), "");
+}
+
+// Items are checkout * 100 + arrival.
+TEST(FilaRodizio, CaixasEmTurnos) {
+  FilaRodizio<int> f;
+  for (int i = 1; i <= 4; ++i) f.Poe(1, 100 + i);  // a burst from 1
+  f.Poe(2, 201);
+  f.Poe(3, 301);
+  f.Poe(2, 202);
+  EXPECT_EQ(f.Tamanho(), 7u);
+  EXPECT_EQ(f.DoCaixa(2), (std::deque<int>{201, 202}));  // a retry's match
+  EXPECT_TRUE(f.DoCaixa(9).empty());
+  std::vector<int> servidos;
+  for (int i = 0; i < 3; ++i) {
+    servidos.push_back(f.Frente());
+    f.TiraFrente();
+  }
+  f.Poe(4, 401);  // a latecomer waits one turn of those waiting
+  f.Poe(1, 105);
+  EXPECT_TRUE(f.Tira(1, 103));   // waited too long
+  EXPECT_FALSE(f.Tira(1, 103));  // already out
+  EXPECT_FALSE(f.Tira(9, 103));
+  f.Poe(6, 601);
+  EXPECT_TRUE(f.Tira(6, 601));  // the last of 6: its turn goes too
+  for (int x : f.Esvazia()) servidos.push_back(x);
+  EXPECT_EQ(servidos,
+            (std::vector<int>{101, 201, 301, 102, 202, 401, 104, 105}));
+  EXPECT_TRUE(f.Vazia());
+  EXPECT_EQ(f.Tamanho(), 0u);
+  f.Poe(5, 501);  // and it starts again
+  EXPECT_EQ(f.Frente(), 501);
 }
 
 }  // namespace

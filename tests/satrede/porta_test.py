@@ -2,14 +2,18 @@
 would carry a separator to the device, the cap on connections and the lack
 of descriptors, each refused or waited out while the server goes on."""
 
+import base64
+import hashlib
 import os
 import resource
 import select
+import json
 import socket
+import subprocess
 import time
 import unittest
 
-from ambiente import Caso, espera
+from ambiente import CODIGO, SATREDE, Caso, basic, espera
 
 
 def resposta_e_fim(s):
@@ -109,6 +113,111 @@ class Separadores(Caso):
         status, j = rede.chama("testefimafim", {"dados_venda": "<CFe>|</CFe>"})
         self.assertEqual(status, 200, j)
         self.assertEqual(len(comandos(rede)), 1)
+
+
+def hash_lento(senha, iteracoes=10000000):
+    """A password hash whose check takes seconds: checks stay pending."""
+    sal = os.urandom(16)
+    valor = hashlib.pbkdf2_hmac("sha256", senha.encode(), sal, iteracoes)
+    return "pbkdf2-sha256$%d$%s$%s" % (iteracoes, sal.hex(), valor.hex())
+
+
+def pede_cru(rede, funcao, cabecalho=None):
+    """A POST whose answer is read later: its socket."""
+    s = socket.create_connection(("127.0.0.1", rede.porta), 10)
+    extra = b"Authorization: " + cabecalho["Authorization"].encode() + b"\r\n" if cabecalho else b""
+    s.sendall(b"POST /hub/v1/" + funcao.encode() + b" HTTP/1.1\r\nHost: x\r\n" + extra +
+              b"Content-Type: application/x-www-form-urlencoded\r\n"
+              b"Content-Length: 14\r\n\r\nnumero_caixa=1")
+    return s
+
+
+class SenhasForaDoLaco(Caso):
+    def test_pedido_comum_servido_enquanto_senhas_sao_conferidas(self):
+        self.satsim()
+        rede = self.satrede({"admin": {"usuario": "gerente", "senha_hash": hash_lento("certa")},
+                             "dispositivos": [{"porta": 1, "codigo": CODIGO}]})
+        # Three guesses at the password: two checks run, one waits.
+        chutes = [pede_cru(rede, "bloquearsat", basic("gerente", "chute%d" % i))
+                  for i in range(3)]
+        time.sleep(0.3)  # read by the server (not a measure: order follows)
+        # A plain request, with or without a Basic header, is answered meanwhile.
+        self.assertEqual(rede.chama("consultarsat")[0], 200)
+        self.assertEqual(rede.chama("consultarsat", cabecalhos=basic("gerente", "x"))[0], 200)
+        self.assertEqual([respondeu(s, 0) for s in chutes], [False] * 3)
+        # The administrator's first call waits its turn in the pool; then the
+        # credential is remembered: a later call passes while guesses are
+        # being checked.
+        primeira = pede_cru(rede, "desbloquearsat", basic("gerente", "certa"))
+        self.assertEqual([espera_status(s, 120) for s in chutes], [401] * 3)
+        self.assertEqual(espera_status(primeira, 120), 200)
+        chutes = [pede_cru(rede, "bloquearsat", basic("gerente", "chute%d" % i))
+                  for i in range(2)]
+        time.sleep(0.3)
+        self.assertEqual(rede.chama("desbloquearsat", cabecalhos=basic("gerente", "certa"))[0],
+                         200)
+        self.assertEqual([respondeu(s, 0) for s in chutes], [False] * 2)
+        # Another password under the same user is checked again, and fails.
+        errada = pede_cru(rede, "desbloquearsat", basic("gerente", "certa "))
+        self.assertEqual([espera_status(s, 120) for s in chutes + [errada]], [401] * 3)
+        for s in chutes + [primeira, errada]:
+            s.close()
+
+
+class DiretorioDoEstado(Caso):
+    def recusado(self, estado):
+        """satrede started on `estado`: its exit status and message."""
+        arquivo = os.path.join(self.dir, "recusado.json")
+        with open(arquivo, "w") as f:
+            json.dump({"escuta": "127.0.0.1:0", "estado": estado,
+                       "dispositivos": [{"porta": 1, "codigo": CODIGO}]}, f)
+        r = subprocess.run([SATREDE, "--config", arquivo], capture_output=True, text=True,
+                           timeout=30, env=dict(os.environ, SATQELMO_DEV_DIR=self.dir))
+        return r.returncode, r.stderr
+
+    def test_diretorio_que_outros_escrevem_e_recusado(self):
+        self.satsim()
+        alvo = os.path.join(self.dir, "alvo.txt")
+        with open(alvo, "w") as f:
+            f.write("de outro\n")
+        frouxo = os.path.join(self.dir, "frouxo")
+        os.mkdir(frouxo)
+        os.chmod(frouxo, 0o777)
+        # Another user's link where the state file is written beside.
+        os.symlink(alvo, os.path.join(frouxo, "hub_v1.json.novo"))
+        for modo in (0o777, 0o770, 0o702):
+            os.chmod(frouxo, modo)
+            codigo, erro = self.recusado(frouxo)
+            self.assertEqual(codigo, 1, erro)
+            self.assertIn("outros usuários podem escrever", erro)
+            self.assertIn("%04o" % modo, erro)
+        with open(alvo) as f:
+            self.assertEqual(f.read(), "de outro\n")
+        self.assertEqual(sorted(os.listdir(frouxo)), ["hub_v1.json.novo"])
+
+    @unittest.skipUnless(os.geteuid() == 0, "dar o diretório a outro usuário pede root")
+    def test_diretorio_de_outro_usuario_e_recusado(self):
+        alheio = os.path.join(self.dir, "alheio")
+        os.mkdir(alheio, 0o700)
+        os.chown(alheio, 65534, 65534)
+        codigo, erro = self.recusado(alheio)
+        self.assertEqual(codigo, 1, erro)
+        self.assertIn("pertence a outro usuário", erro)
+        self.assertEqual(os.listdir(alheio), [])
+
+    def test_link_como_o_do_systemd(self):
+        # /var/lib/satrede as systemd's DynamicUser makes it: a link to
+        # private/satrede, the service's own directory.
+        self.satsim()
+        privado = os.path.join(self.dir, "private")
+        os.mkdir(privado, 0o700)
+        os.mkdir(os.path.join(privado, "satrede"), 0o700)
+        link = os.path.join(self.dir, "satrede")
+        os.symlink("private/satrede", link)
+        rede = self.satrede(estado=link)
+        self.assertEqual(rede.chama("consultarsat")[0], 200)
+        self.assertTrue(os.path.isfile(os.path.join(privado, "satrede", "hub_v1.json")))
+        self.assertTrue(os.path.islink(link))
 
 
 def fds(pid):

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "estado.h"
+#include "plataforma/cripto.h"
 #include "plataforma/plataforma.h"
 #include "segredos.h"
 #include "ultimas_respostas.h"
@@ -30,6 +31,27 @@ TEST(Portavel, Sha256DeVetoresConhecidos) {
       HashToken("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
       "sha256$"
       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+// RFC 4231's second and sixth cases: a short key, and one longer than the
+// hash's block.
+TEST(Portavel, HmacSha256DeVetoresConhecidos) {
+  auto hexa = [](const Resumo& r) {
+    std::string h;
+    for (unsigned char c : r) {
+      h.push_back("0123456789abcdef"[c >> 4]);
+      h.push_back("0123456789abcdef"[c & 15]);
+    }
+    return h;
+  };
+  const unsigned char jefe[] = {'J', 'e', 'f', 'e'};
+  EXPECT_EQ(hexa(HmacSha256(jefe, 4, "what do ya want for nothing?")),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  const std::vector<unsigned char> longa(131, 0xaa);
+  EXPECT_EQ(hexa(HmacSha256(
+                longa.data(), longa.size(),
+                "Test Using Larger Than Block-Size Key - Hash Key First")),
+            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
 }
 
 TEST(Portavel, Pbkdf2DeVetoresConhecidos) {
@@ -103,11 +125,12 @@ TEST(Portavel, EstadoNumCaminhoComAcentos) {
           std::to_string(
               std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string base = dir.u8string();
-  PreparaDiretorioEstado(base);
+  std::string erro;
+  ASSERT_TRUE(PreparaDiretorioEstado(base, &erro)) << erro;
   ASSERT_TRUE(fs::is_directory(dir));
+  ASSERT_TRUE(PreparaDiretorioEstado(base, &erro)) << erro;  // as it was made
   const std::string arquivo = base + "/caixa\xc3\xa7.json";
   EstadoTrabalhador e, lido;
-  std::string erro;
   ASSERT_TRUE(CarregaEstado(arquivo, &lido, &erro)) << erro;  // none yet
   for (int sessao : {41, 42}) {  // written, then replaced
     e.ultimaSessao = sessao;
@@ -139,8 +162,8 @@ TEST(Portavel, TravaRespostasETemporariosNumCaminhoComAcentos) {
           std::to_string(
               std::chrono::steady_clock::now().time_since_epoch().count()));
   const std::string base = dir.u8string();
-  PreparaDiretorioEstado(base);
   std::string erro, dono;
+  ASSERT_TRUE(PreparaDiretorioEstado(base, &erro)) << erro;
   auto aguarda = [&](const std::string& d) { dono = d; };
   ASSERT_TRUE(TravaParaSempre(base + "/d\xc3\xa7.trava", 0, aguarda, &erro))
       << erro;

@@ -74,6 +74,8 @@ TEST(Status, TamanhosDaMemoria) {
 
 // A status reply whose fields 6 to 28 are the defaults, some changed.
 std::string Resposta(std::map<std::string, std::string> mudados) {
+  // Kept past the table: a temporary's pointer would dangle once it is made.
+  static const std::string kUltimoCfe(44, '0');
   const std::pair<const char*, const char*> campos[] = {
       {"NSERIE", "900004019"},
       {"TIPO_LAN", "DHCP"},
@@ -90,7 +92,7 @@ std::string Resposta(std::map<std::string, std::string> mudados) {
       {"DH_ATUAL", "20450615120130"},
       {"VER_SB", "01.00.00"},
       {"VER_LAYOUT", "00.08"},
-      {"ULTIMO_CF_E_SAT", std::string(44, '0').c_str()},
+      {"ULTIMO_CF_E_SAT", kUltimoCfe.c_str()},
       {"LISTA_INICIAL", "0"},
       {"LISTA_FINAL", "0"},
       {"DH_CFE", ""},

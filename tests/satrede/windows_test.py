@@ -465,6 +465,30 @@ class Configuracao(Caso):
         self.assertIn("\\satqelmo\\satrede", r.stdout)
         self.assertIn("HTTPS", r.stdout)
 
+    def test_diretorio_do_estado_que_outros_escrevem_e_recusado(self):
+        # Wine keeps no DACL of its own: it shows a directory's mode as one,
+        # the owner's bits as this user's entry and the others' as
+        # Everyone's (the group's bits it leaves out). Everyone allowed to
+        # write is refused; the owner's alone is trusted.
+        for modo, aceito in ((0o777, False), (0o707, False), (0o700, True)):
+            estado = os.path.join(self.dir, "estado-%o" % modo)
+            os.mkdir(estado)
+            os.chmod(estado, modo)
+            arquivo = os.path.join(self.dir, "estado-%o.json" % modo)
+            with open(arquivo, "w") as f:
+                json.dump({"escuta": "127.0.0.1:0", "estado": janela(estado),
+                           "dispositivos": [{"porta": 3, "codigo": CODIGO}]}, f)
+            if aceito:
+                rede = self.satrede({"estado": janela(estado),
+                                     "dispositivos": [{"porta": 3, "codigo": CODIGO}]},
+                                    self.simulador("--serie 900004019 --porta 3"))
+                self.assertEqual(rede.chama("consultarsat")[0], 200)
+                continue
+            r = wine("--config", janela(arquivo))
+            self.assertEqual(r.returncode, 1, r.stderr)
+            self.assertIn("outros usuários podem escrever", r.stderr)
+            self.assertEqual(os.listdir(estado), [])
+
     def test_https_e_recusado_na_versao_windows(self):
         arquivo = os.path.join(self.dir, "https.json")
         with open(arquivo, "w") as f:

@@ -152,6 +152,44 @@ TEST(PlanoEnvio, PartidoOInicioJaORestoDepoisEOSeguinteEspera) {
   EXPECT_EQ(Planeja(f, 3).passos.at(0).espera.count(), 0);
 }
 
+TEST(PlanoEnvio, AtrasadosDepoisDoAtrasoEOSeguinteDepoisDoIntervalo) {
+  ConfiguracaoFalha f = Modo(ModoFalha::atrasados);
+  f.primeira = 1;
+  f.ultima = 2;
+  f.atrasoMs = 19000;
+  f.intervaloMs = 300;
+  for (int numero : {1, 2}) {
+    const PlanoEnvio p = Planeja(f, numero);
+    ASSERT_EQ(p.passos.size(), 1u);
+    EXPECT_EQ(p.passos[0].espera.count(), numero == 1 ? 19000 : 300);
+    EXPECT_EQ(p.passos[0].bytes, kQuadro);
+  }
+  EXPECT_EQ(Planeja(f, 3).passos.at(0).espera.count(), 300);
+  EXPECT_EQ(Planeja(f, 4).passos.at(0).espera.count(), 0);
+}
+
+TEST(PlanoEnvio, CortadoOInicioDeOutraSessaoEDepoisOQuadroCerto) {
+  ConfiguracaoFalha f = Modo(ModoFalha::cortado);
+  f.comprimentoDeclarado = 100;
+  for (int atraso : {0, 300}) {
+    SCOPED_TRACE(atraso);
+    f.atrasoMs = atraso;
+    const PlanoEnvio p = Planeja(f);
+    Bytes linha;
+    for (const PassoEnvio& passo : p.passos)
+      linha.insert(linha.end(), passo.bytes.begin(), passo.bytes.end());
+    ASSERT_EQ(p.passos.size(), atraso == 0 ? 1u : 2u);
+    if (atraso != 0) {
+      EXPECT_EQ(p.passos[1].espera.count(), 300);
+    }
+    ASSERT_EQ(linha.size(), 22 + kQuadro.size());
+    EXPECT_EQ(Declarado(linha), 100u);
+    EXPECT_EQ(Bytes(linha.begin() + 13, linha.begin() + 22),
+              ParaBytes("000002|08"));
+    EXPECT_EQ(Bytes(linha.begin() + 22, linha.end()), kQuadro);
+  }
+}
+
 struct CasoAlcance {
   int primeira;
   int ultima;
@@ -186,7 +224,8 @@ TEST(ModoFalha, NomesIdaEVolta) {
         ModoFalha::gotejamento, ModoFalha::controle, ModoFalha::checksumErrado,
         ModoFalha::curto, ModoFalha::comprimentoZero,
         ModoFalha::comprimentoEnorme, ModoFalha::metade, ModoFalha::desliga,
-        ModoFalha::lixo}) {
+        ModoFalha::lixo, ModoFalha::partido, ModoFalha::atrasados,
+        ModoFalha::cortado}) {
     ModoFalha lido = ModoFalha::nenhuma;
     ASSERT_TRUE(LeModoFalha(NomeModoFalha(m), &lido)) << NomeModoFalha(m);
     EXPECT_EQ(lido, m);

@@ -14,6 +14,7 @@
 #include "api/sessao.h"
 #include "encoding/base64.h"
 #include "link/buffers_transporte.h"
+#include "link/escrita_fiscal.h"
 #include "link/estado_porta.h"
 #include "satqelmo.h"
 #include "state/buffer_retorno.h"
@@ -192,6 +193,7 @@ std::string DoArquivo(const std::string& bytes) {
 void NucleoTeste::SetUp() {
   ReiniciaRoteiro();
   EstadoPorta = RegistroEstadoPorta{};
+  EscritaFiscal = RegistroEscritaFiscal{};
   StatusErro = RegistroStatusErro{};
   std::memset(BufferRetorno, 0, kTamanhoBufferRetorno);
   std::memset(NomeArquivoLog, 0, kTamanhoNomeArquivoLog);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "encoding/base64.h"
+#include "link/escrita_fiscal.h"
 #include "link/estado_porta.h"
 #include "link/transacao.h"
 #include "nucleo_teste.h"
@@ -62,7 +63,13 @@ TEST(SessaoDaResposta, SoUmDecimalInteiroComSinalQueCabeEm32Bits) {
       {"000205|10000|ok", 205},
       {"-00005|9999|x", -5},
       {"000205", 205},
-      {"0000000000000000205|x", 205},
+      // At most 11 characters: "%06d" of any 32-bit number.
+      {"0000000205|x", 205},
+      {"-0000000005|x", -5},
+      {"00000000205|x", 205},
+      {"000000000205|x", std::nullopt},
+      {"00000000000804|x", std::nullopt},
+      {"0000000000000000205|x", std::nullopt},
       {"2147483647|x", 2147483647},
       {"-2147483648|x", INT32_MIN},
       {"2147483648|x", std::nullopt},
@@ -315,6 +322,118 @@ TEST_F(PareamentoTeste, ConsultasDeRecuperacaoDevolvemAVendaGuardada) {
       EXPECT_EQ(StatusErro.codigo, 0);
       EXPECT_EQ(Decodificado(), c.documento);
     }
+  }
+}
+
+// Sale 100 times out and its plain refusal comes late; sale 101 times out
+// too, was authorised, and its compressed reply comes late. During the
+// recovery query the line carries both, then the device's own answer (the
+// stored reply of 101).
+class UltimaSessaoTeste : public PareamentoTeste {
+ protected:
+  void DuasVendasSemResposta() {
+    const std::string venda = VendaExemplo(2);
+    EnviarDadosVenda(100, "c", venda.c_str());
+    ASSERT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
+    EnviarDadosVenda(101, "c", venda.c_str());
+    ASSERT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
+  }
+  void Linha(const std::vector<std::string>& payloads) {
+    std::vector<std::string> pedacos;
+    for (const std::string& p : payloads) {
+      pedacos.push_back(QuadroDados(p));
+      pedacos.push_back("");
+    }
+    r().respostas.push_back(pedacos);
+  }
+  std::int64_t Duracao(const std::function<void()>& f) {
+    std::int64_t escrita = 0;
+    r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
+    f();
+    r().aoEscrever = nullptr;
+    return r().relogioMs - escrita;
+  }
+  const std::string recusa100 =
+      "000100|06010|1999|Rejeicao: XML mal formado|||";
+};
+
+TEST_F(UltimaSessaoTeste, RecusaAtrasadaNaoEARespostaDaConsulta) {
+  struct Consulta {
+    const char* nome;
+    std::function<char*()> chamada;
+  };
+  const Consulta consultas[] = {
+      {"ultima sessao fiscal",
+       [] { return ConsultarUltimaSessaoFiscal(300, "c"); }},
+      {"numero da sessao", [] { return ConsultarNumeroSessao(301, "c", 101); }},
+  };
+  for (const Consulta& c : consultas) {
+    SCOPED_TRACE(c.nome);
+    DuasVendasSemResposta();
+    Linha({recusa100, VendaNaLinha("000101"), VendaGuardada("000101")});
+    const std::int64_t ms = Duracao([&] { c.chamada(); });
+    EXPECT_EQ(std::string(BufferRetorno), VendaGuardada("000101"));
+    EXPECT_EQ(StatusErro.codigo, 0);
+    EXPECT_LT(ms, 2000);
+  }
+}
+
+TEST_F(UltimaSessaoTeste, VendaQueNaoChegouAoDispositivoDaAUltimaMaisAntiga) {
+  // Sale 101 was written but never reached the device: its last fiscal
+  // session is 100. The answer comes once the whole limit has passed.
+  DuasVendasSemResposta();
+  Linha({recusa100, "000099|06000|0000|ok|||x"});
+  const std::int64_t ms =
+      Duracao([] { ConsultarUltimaSessaoFiscal(300, "c"); });
+  EXPECT_EQ(std::string(BufferRetorno), "000099|06000|0000|ok|||x");
+  EXPECT_EQ(StatusErro.codigo, 0);
+  EXPECT_GE(ms, 20000);
+  // Nothing held, nothing taken: a time-out.
+  Linha({"000310" + kOperacao});
+  ConsultarUltimaSessaoFiscal(301, "c");
+  EXPECT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
+}
+
+TEST_F(UltimaSessaoTeste, SemVendaEscritaNaPortaAPrimeiraFiscalEAResposta) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> antes;
+  };
+  const Caso casos[] = {
+      {"nenhuma venda no processo", [] {}},
+      {"a venda foi escrita em outra porta",
+       [this] {
+         r().portasExistentes.insert("\\\\.\\COM4");
+         AbreSerialSAT(4, 0, 0, 0, 0);
+         DuasVendasSemResposta();
+         AbreSerialSAT(3, 0, 0, 0, 0);
+       }},
+      {"a escrita da venda falhou",
+       [this] {
+         r().falhas = {"escreve"};
+         EnviarDadosVenda(101, "c", VendaExemplo(1).c_str());
+         ASSERT_EQ(StatusErro.codigo, kCodigoFalhaEscrita);
+         r().falhas.clear();
+       }},
+      {"a porta nao abriu para a venda",
+       [this] {
+         CloseSerial();
+         r().portasOcupadas.insert("\\\\.\\COM3");
+         EnviarDadosVenda(101, "c", VendaExemplo(1).c_str());
+         ASSERT_EQ(StatusErro.codigo, kCodigoFalhaPorta);
+         r().portasOcupadas.clear();
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EscritaFiscal = RegistroEscritaFiscal{};
+    r().leituras.clear();
+    c.antes();
+    Linha({recusa100, VendaGuardada("000101")});
+    const std::int64_t ms =
+        Duracao([] { ConsultarUltimaSessaoFiscal(300, "c"); });
+    EXPECT_EQ(std::string(BufferRetorno).substr(0, 12), "000100|06010");
+    EXPECT_LT(ms, 2000);
   }
 }
 

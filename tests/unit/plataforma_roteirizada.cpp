@@ -126,6 +126,19 @@ bool PlataformaLeDisponivel(PortaSerial p, void* destino, std::uint32_t n,
   return true;
 }
 
+// What has arrived is the piece the next read would take: the first one put
+// back or scripted, else the repeated one.
+bool PlataformaBytesNaFila(PortaSerial p, std::uint32_t* bytes) {
+  Roteiro& r = roteiro;
+  *bytes = 0;
+  if (Falha("fila") || !Aberta(p)) return false;
+  const std::string& proximo = !r.pendentes.empty()  ? r.pendentes.front()
+                               : !r.leituras.empty() ? r.leituras.front()
+                                                     : r.repeticao;
+  *bytes = static_cast<std::uint32_t>(proximo.size());
+  return true;
+}
+
 bool PlataformaEscreve(PortaSerial p, const void* origem, std::uint32_t n) {
   if (Falha("escreve") || !Aberta(p)) return false;
   std::string quadro(static_cast<const char*>(origem), n);

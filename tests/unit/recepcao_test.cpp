@@ -1,5 +1,6 @@
-// What the receive loop asks of each read: the header's missing bytes, then
-// what the declared frame still lacks, so that a read ends with the frame.
+// What the receive loop asks of each read: all that the line holds, or, when
+// that is less, the header's missing bytes, then what the declared frame
+// still lacks, so that a read ends with the frame.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,14 +46,14 @@ TEST_F(RecepcaoTeste, PedeOCabecalhoDepoisOQueFaltaDoQuadro) {
     std::vector<std::uint32_t> pedidos;
   };
   const Caso casos[] = {
-      {"inteiro", {q}, {13, 16}},
+      {"inteiro", {q}, {29}},
       {"cabecalho aos poucos",
        {q.substr(0, 1), q.substr(1, 4), q.substr(5)},
-       {13, 12, 8, 16}},
-      // A piece larger than what is missing is taken only in part.
+       {13, 12, 24}},
+      // A piece larger than what is missing is taken whole.
       {"pedacos que atravessam o cabecalho",
        {q.substr(0, 20), q.substr(20, 3), q.substr(23)},
-       {13, 16, 9, 6}},
+       {20, 9, 6}},
       {"com uma leitura vazia no meio",
        {q.substr(0, 13), "", q.substr(13)},
        {13, 16, 16}},
@@ -70,10 +71,11 @@ TEST_F(RecepcaoTeste, PedeOCabecalhoDepoisOQueFaltaDoQuadro) {
 }
 
 TEST_F(RecepcaoTeste, BytesAtrasDoQuadroFicamParaODescarteDaProximaTroca) {
-  r().respostas.push_back({QuadroDados("000001|primeira") + "lixo"});
+  // They come after the frame: the read that completed it left them with
+  // the driver.
+  r().respostas.push_back({QuadroDados("000001|primeira"), "lixo"});
   Envia();
   EXPECT_STREQ(BufferRetorno, "000001|primeira");
-  // The read that completed the frame left them with the driver.
   ASSERT_EQ(r().leituras.size(), 1u);
   EXPECT_EQ(r().leituras.front(), "lixo");
 
@@ -105,11 +107,11 @@ TEST_F(RecepcaoTeste, RespostaMaiorQueUmaLeituraPedeOQueCabeNela) {
   Envia();
   EXPECT_EQ(StatusErro.codigo, 0);
   EXPECT_EQ(std::string(BufferRetorno), texto);
-  const std::uint32_t resto = static_cast<std::uint32_t>(
-      texto.size() + 14 - 13 - kTamanhoBufferLeitura);
+  const std::uint32_t resto =
+      static_cast<std::uint32_t>(texto.size() + 14 - kTamanhoBufferLeitura);
   EXPECT_EQ(PedidosDepoisDaEscrita(),
             (std::vector<std::uint32_t>{
-                13, static_cast<std::uint32_t>(kTamanhoBufferLeitura), resto}));
+                static_cast<std::uint32_t>(kTamanhoBufferLeitura), resto}));
 }
 
 }  // namespace

@@ -56,11 +56,12 @@ TEST_F(TransacaoTeste, ConsultarSATIdaEVoltaComOQuadroDoExemplo) {
   EXPECT_EQ(EstadoPorta.SequenciaQuadro, 1);
   EXPECT_EQ(StatusErro.codigo, 0);
   EXPECT_EQ(Mensagem(), resposta);
-  // Open and configure, then purge, flush, drain, write, line status, read.
+  // Open and configure, then purge, flush, drain, write, line status, what
+  // the line holds, read.
   const std::vector<std::string> esperado = {
       "abre:\\\\.\\COM3", "linha",    "descarta", "esvazia",
       "tempos",           "descarta", "esvazia",  "leDisponivel",
-      "escreve",          "modem",    "le"};
+      "escreve",          "modem",    "fila",     "le"};
   ASSERT_GE(r().chamadas.size(), esperado.size());
   EXPECT_EQ(std::vector<std::string>(r().chamadas.begin(),
                                      r().chamadas.begin() + esperado.size()),
@@ -290,7 +291,7 @@ TEST_F(TransacaoTeste, DrenoNaoEsperaPorNada) {
   r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
   Envia(nullptr);
   EXPECT_EQ(escrita, antes);
-  EXPECT_EQ(Contagem("le"), 2);  // the header, then the rest of the frame
+  EXPECT_EQ(Contagem("le"), 1);  // the frame, all on the line at once
 }
 
 TEST_F(TransacaoTeste, DrenoQueNaoPodeLerSemEsperarFechaAPortaSemEscrever) {

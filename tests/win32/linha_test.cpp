@@ -57,4 +57,50 @@ TEST_F(Linha, So115200_8N1MudamOResto) {
   EXPECT_EQ(depois.XoffChar, 0x06);
 }
 
+// The count of bytes queued on the port that each of the library's reads
+// asks ClearCommError for (cbInQue), on a device's answer left unread.
+TEST_F(Linha, BytesNaFilaDaPortaPeloClearCommError) {
+  const std::string caminho = "\\\\.\\" + PortaSatArvore();
+  HANDLE h = CreateFileA(caminho.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  DCB dcb{};
+  dcb.DCBlength = sizeof dcb;
+  ASSERT_TRUE(GetCommState(h, &dcb));
+  dcb.BaudRate = CBR_115200;
+  dcb.ByteSize = 8;
+  dcb.Parity = NOPARITY;
+  dcb.StopBits = ONESTOPBIT;
+  ASSERT_TRUE(SetCommState(h, &dcb));
+  // The request frame of ConsultarSAT with session 1.
+  const std::string payload = "000001|ConsultarSAT";
+  std::string quadro("\x01\x00\x00\x00", 4);
+  quadro += static_cast<char>(payload.size());
+  quadro += std::string(3, '\0');
+  quadro += payload;
+  unsigned char soma = 0;
+  for (std::size_t i = 1; i < quadro.size(); ++i) soma += quadro[i];
+  quadro += static_cast<char>(soma);
+  DWORD escritos = 0;
+  ASSERT_TRUE(WriteFile(h, quadro.data(), static_cast<DWORD>(quadro.size()),
+                        &escritos, nullptr));
+  COMSTAT estado{};
+  DWORD erros = 0;
+  for (int i = 0; i < 100 && estado.cbInQue < 14; ++i) {
+    Sleep(50);
+    ASSERT_TRUE(ClearCommError(h, &erros, &estado));
+  }
+  EXPECT_GE(estado.cbInQue, 14u);
+  // A read of that count returns at once with the whole frame.
+  COMMTIMEOUTS imediatos{MAXDWORD, 0, 0, 0, 0};
+  ASSERT_TRUE(SetCommTimeouts(h, &imediatos));
+  std::string lido(estado.cbInQue, '\0');
+  DWORD n = 0;
+  ASSERT_TRUE(ReadFile(h, lido.data(), estado.cbInQue, &n, nullptr));
+  EXPECT_EQ(n, estado.cbInQue);
+  EXPECT_EQ(lido[0], '\x01');
+  EXPECT_NE(lido.find("000001|08000|"), std::string::npos);
+  CloseHandle(h);
+}
+
 }  // namespace

@@ -59,6 +59,35 @@ TEST_F(Pareamento, RestoDeUmQuadroPartidoNaoEscondeAProximaResposta) {
   }
 }
 
+// Sale 100 refused and sale 101 authorised, both late: in the recovery
+// query's wait come the refusal of 100, the sale of 101 as first sent, then
+// the device's own answer, the stored reply of 101.
+TEST_F(Pareamento, RecusaAtrasadaNaoEARespostaDaUltimaSessaoFiscal) {
+  dll.AbreSerialSAT(Porta(5), 0, 0, 0, 0);
+  dll.EnviarDadosVenda(100, kCodigo, "<CFe><infCFe>");
+  ASSERT_EQ(LeStatus(dll).codigo, 32768);
+  dll.EnviarDadosVenda(101, kCodigo, VendaExemplo(3).c_str());
+  ASSERT_EQ(LeStatus(dll).codigo, 32768);
+  const std::string resposta = dll.ConsultarUltimaSessaoFiscal(300, kCodigo);
+  EXPECT_EQ(LeStatus(dll).codigo, 0);
+  const auto campos = CamposResposta(resposta);
+  ASSERT_GE(campos.size(), 2u) << resposta.substr(0, 100);
+  EXPECT_EQ(campos[0], "000101");
+  EXPECT_EQ(campos[1], "06000");
+}
+
+// A frame of another session at the first byte claims 100 payload bytes but
+// only 9 arrive; the reply follows in the same write, or 0.3 s later.
+TEST_F(Pareamento, QuadroCortadoNaoEscondeAResposta) {
+  for (int deslocamento : {6, 7}) {
+    SCOPED_TRACE(deslocamento);
+    dll.CloseSerial();
+    dll.AbreSerialSAT(Porta(deslocamento), 0, 0, 0, 0);
+    EXPECT_EQ(std::string(dll.ConsultarSAT(1)), "000001" + kOperacao);
+    EXPECT_EQ(LeStatus(dll).codigo, 0);
+  }
+}
+
 TEST_F(Pareamento, RuidoAntesDaRespostaEPulado) {
   dll.AbreSerialSAT(Porta(3), 0, 0, 0, 0);
   EXPECT_EQ(std::string(dll.ConsultarSAT(1)), "000001" + kOperacao);

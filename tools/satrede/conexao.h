@@ -23,6 +23,7 @@
 #include "pagina/pagina.h"
 #include "plataforma/plataforma.h"
 #include "servidor.h"
+#include "verificador_senhas.h"
 #include "vigia.h"
 
 namespace satrede::web {
@@ -62,14 +63,6 @@ inline Resposta Json(http::status estado, const ordered_json& j) {
 
 inline Resposta Erro(http::status estado, const std::string& texto) {
   return Json(estado, ordered_json{{"erro", texto}});
-}
-
-// Who the Authorization header says the client is, checked at once.
-inline Credencial Identifica(const Servico& s, const Dispositivo* d,
-                             std::string_view cabecalho) {
-  const Apresentada a = LeAutorizacao(cabecalho);
-  if (a.tipo == Apresentada::Tipo::basic) return ConfereSenha(s.cfg, a);
-  return ConfereToken(s.cfg, d != nullptr ? &d->cfg : nullptr, a);
 }
 
 inline Resposta PedeCredencial(const std::string& texto) {
@@ -256,23 +249,26 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     std::string tipo;
     if (const ArquivoPagina* a = ArquivoDaPagina(alvo, &tipo)) {
       if (!get) return Recusa405("GET");
-      if (!PaginaLiberada(req, true)) return;
-      return Envia(
-          DaPagina(Texto(http::status::ok, tipo, std::string(a->conteudo))));
+      return ComPagina(req, true, [a, tipo](Conexao* eu) {
+        eu->Envia(
+            DaPagina(Texto(http::status::ok, tipo, std::string(a->conteudo))));
+      });
     }
     if (alvo == "/painel.json") {
       if (!get) return Recusa405("GET");
-      if (!PaginaLiberada(req, false)) return;
-      return Envia(
-          DaPagina(Texto(http::status::ok, "application/json; charset=utf-8",
-                         TextoPainel(*s_))));
+      return ComPagina(req, false, [](Conexao* eu) {
+        eu->Envia(
+            DaPagina(Texto(http::status::ok, "application/json; charset=utf-8",
+                           TextoPainel(*eu->s_))));
+      });
     }
     if (alvo == "/metrics") {
       if (!get) return Recusa405("GET");
-      if (!SaudeLiberada(req, nullptr)) return;
-      return Envia(Texto(http::status::ok,
-                         "text/plain; version=0.0.4; charset=utf-8",
-                         TextoMetricas(*s_)));
+      return ComSaude(req, nullptr, [](Conexao* eu) {
+        eu->Envia(Texto(http::status::ok,
+                        "text/plain; version=0.0.4; charset=utf-8",
+                        TextoMetricas(*eu->s_)));
+      });
     }
     Dispositivo* d = nullptr;
     std::string resto;
@@ -291,9 +287,10 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
                "caminho desconhecido: " + ParaUtf8(alvo, "ISO-8859-1")));
     if (resto == "saude") {
       if (!get) return Recusa405("GET");
-      if (!SaudeLiberada(req, d)) return;
-      return Envia(Texto(http::status::ok, "application/json; charset=utf-8",
-                         TextoSaude(*s_, *d)));
+      return ComSaude(req, d, [d](Conexao* eu) {
+        eu->Envia(Texto(http::status::ok, "application/json; charset=utf-8",
+                        TextoSaude(*eu->s_, *d)));
+      });
     }
     const Funcao* f = BuscaFuncao(resto);
     if (f == nullptr)
@@ -308,20 +305,29 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
       return Envia(Erro(http::status::bad_request, ParaUtf8(erro, "UTF-8")));
     const int caixa =
         static_cast<int>(*LeInteiro(campos->at("numero_caixa"), 0, 999));
-    bool restrito = false;
-    const auto cabecalho = req[http::field::authorization];
-    const Credencial c = Identifica(
-        *s_, d, std::string_view(cabecalho.data(), cabecalho.size()));
-    if (auto recusa = Autoriza(*s_, *d, *f, caixa, c, &restrito))
-      return Envia(std::move(*recusa));
     auto p = std::make_shared<Pedido>();
     p->funcao = f;
     p->caixa = caixa;
     p->mensagem = std::move(*campos);
     p->mensagem["funcao"] = std::string(f->caminho);
     p->mensagem["caixa"] = std::to_string(caixa);
+    // A password decides an administrative function, and any function of
+    // a device whose checkouts have tokens (the administrator's credential
+    // passes there); elsewhere a Basic header changes nothing.
+    const bool senhaDecide = f->administrativa || !d->cfg.tokens.empty();
+    auto eu = this->shared_from_this();
+    ComCredencial(req, d, senhaDecide,
+                  [eu, d, p](const Credencial& c) { eu->Autorizado(d, p, c); });
+  }
+
+  void Autorizado(Dispositivo* d, std::shared_ptr<Pedido> p,
+                  const Credencial& c) {
+    bool restrito = false;
+    if (auto recusa = Autoriza(*s_, *d, *p->funcao, p->caixa, c, &restrito))
+      return Envia(std::move(*recusa));
     if (restrito) p->mensagem["restrito"] = "1";
     auto eu = this->shared_from_this();
+    const Funcao* f = p->funcao;
     p->conclui = [eu, f](const Conclusao& c) { eu->Conclui(*f, c); };
     auto esperado = Enfileira(s_, d, std::move(p));
     if (!esperado->concluido) {
@@ -350,40 +356,52 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
         });
   }
 
-  // The status page and its JSON under theirs (pagina/acesso_pagina.h);
-  // false once refused.
-  bool PaginaLiberada(const Requisicao& req, bool html) {
-    Credencial c;
-    if (SaudePedeCredencial(s_->cfg)) {
-      const auto cabecalho = req[http::field::authorization];
-      c = Identifica(*s_, nullptr,
-                     std::string_view(cabecalho.data(), cabecalho.size()));
-    }
-    boost::system::error_code ec;
-    const auto remoto = beast::get_lowest_layer(fluxo_).remote_endpoint(ec);
-    switch (DecideAcessoPagina(
-        s_->cfg, c, ec ? std::string() : remoto.address().to_string())) {
-      case AcessoPagina::servida:
-        return true;
-      case AcessoPagina::pedeCredencial:
-        Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
-                                    : "falta a credencial de sa\xc3\xba"
-                                      "de ou de administrador"));
-        return false;
-      case AcessoPagina::soLocal:
-        break;
-    }
-    if (!html) {
-      Envia(Erro(http::status::forbidden, TextoSoLocal()));
-      return false;
-    }
+  // What the Authorization header proves, to `segue`: a token at once, a
+  // Basic password (where it decides) once the pool has checked it.
+  template <class Segue>
+  void ComCredencial(const Requisicao& req, const Dispositivo* d,
+                     bool senhaDecide, Segue segue) {
+    const auto cabecalho = req[http::field::authorization];
+    Apresentada a =
+        LeAutorizacao(std::string_view(cabecalho.data(), cabecalho.size()));
+    if (a.tipo == Apresentada::Tipo::basic && senhaDecide)
+      return VerificaSenha(std::move(a), std::move(segue));
+    segue(ConfereToken(s_->cfg, d != nullptr ? &d->cfg : nullptr, a));
+  }
+
+  // The status page and its JSON under theirs (pagina/acesso_pagina.h):
+  // `serve` once allowed.
+  template <class Serve>
+  void ComPagina(const Requisicao& req, bool html, Serve serve) {
+    auto decide = [html, serve](Conexao* eu, const Credencial& c) {
+      boost::system::error_code ec;
+      const auto remoto =
+          beast::get_lowest_layer(eu->fluxo_).remote_endpoint(ec);
+      switch (DecideAcessoPagina(
+          eu->s_->cfg, c, ec ? std::string() : remoto.address().to_string())) {
+        case AcessoPagina::servida:
+          return serve(eu);
+        case AcessoPagina::pedeCredencial:
+          return eu->Envia(FaltaCredencial(c));
+        case AcessoPagina::soLocal:
+          break;
+      }
+      eu->RecusaSoLocal(html);
+    };
+    if (!SaudePedeCredencial(s_->cfg)) return decide(this, Credencial{});
+    auto eu = this->shared_from_this();
+    ComCredencial(req, nullptr, true,
+                  [eu, decide](const Credencial& c) { decide(eu.get(), c); });
+  }
+
+  void RecusaSoLocal(bool html) {
+    if (!html) return Envia(Erro(http::status::forbidden, TextoSoLocal()));
     Envia(DaPagina(Texto(
         http::status::forbidden, "text/html; charset=utf-8",
         "<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width\">"
         "<title>satrede</title></head><body><h1>Status do SAT</h1><p>" +
             TextoSoLocal() + "</p></body></html>")));
-    return false;
   }
 
   // The page's answers: nothing from elsewhere, never framed, never kept.
@@ -397,17 +415,22 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     return r;
   }
 
-  // Health and metrics under their rule; false once refused.
-  bool SaudeLiberada(const Requisicao& req, const Dispositivo* d) {
-    if (!SaudePedeCredencial(s_->cfg)) return true;
-    const auto cabecalho = req[http::field::authorization];
-    const Credencial c = Identifica(
-        *s_, d, std::string_view(cabecalho.data(), cabecalho.size()));
-    if (DecideAcessoSaude(s_->cfg, c) != AcessoSaude::negado) return true;
-    Envia(PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
-                                : "falta a credencial de sa\xc3\xba"
-                                  "de ou de administrador"));
-    return false;
+  static Resposta FaltaCredencial(const Credencial& c) {
+    return PedeCredencial(c.dada ? "credencial inv\xc3\xa1lida"
+                                 : "falta a credencial de sa\xc3\xba"
+                                   "de ou de administrador");
+  }
+
+  // Health and metrics under their rule: `serve` once allowed.
+  template <class Serve>
+  void ComSaude(const Requisicao& req, const Dispositivo* d, Serve serve) {
+    if (!SaudePedeCredencial(s_->cfg)) return serve(this);
+    auto eu = this->shared_from_this();
+    ComCredencial(req, d, true, [eu, serve](const Credencial& c) {
+      if (DecideAcessoSaude(eu->s_->cfg, c) != AcessoSaude::negado)
+        return serve(eu.get());
+      eu->Envia(FaltaCredencial(c));
+    });
   }
 
   void Conclui(const Funcao& f, const Conclusao& c) {

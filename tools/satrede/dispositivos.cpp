@@ -275,15 +275,15 @@ Relogio::time_point Prazo(const Servico& s, const Pedido& p) {
 }
 
 void Despacha(Servico* s, Dispositivo* d) {
-  while (d->emCurso.size() < kJanela && !d->fila.empty() && d->canal) {
-    auto p = d->fila.front();
+  while (d->emCurso.size() < kJanela && !d->fila.Vazia() && d->canal) {
+    auto p = d->fila.Frente();
     // A command goes to wait in the worker only when the one ahead of it
     // ends, for sure, before its bound: the bound stays the front end's.
     if (!d->emCurso.empty() &&
         Relogio::now() + PiorDuracao(*d->emCurso.back()->funcao) >
             Prazo(*s, *p))
       break;
-    d->fila.pop_front();
+    d->fila.TiraFrente();
     p->enviado = true;
     p->prazo->cancel();
     // And the worker refuses it untouched if it has not started by then.
@@ -399,23 +399,18 @@ std::shared_ptr<Pedido> Enfileira(Servico* s, Dispositivo* d,
   p->prazo->async_wait([d, fraco](const boost::system::error_code& ec) {
     auto p = fraco.lock();
     if (ec || !p || p->enviado) return;
-    for (auto it = d->fila.begin(); it != d->fila.end(); ++it)
-      if (*it == p) {
-        d->fila.erase(it);
-        break;
-      }
+    d->fila.Tira(p->caixa, p);
     Conclusao c;
     c.expirou = true;
     Conclui(p.get(), c);
   });
-  d->fila.push_back(p);
+  d->fila.Poe(p->caixa, p);
   Despacha(s, d);
   return p;
 }
 
 void RecusaFila(Dispositivo* d) {
-  auto fila = std::move(d->fila);
-  d->fila.clear();
+  auto fila = d->fila.Esvazia();
   if (d->ocioso) d->ocioso->cancel();
   for (auto& p : fila) {
     Conclusao c;

@@ -1,6 +1,6 @@
 // The devices as the front end sees them: each one's worker process, its
-// queue (one command at a time, in arrival order, each with a bound on its
-// wait), its health and its share of the metrics.
+// queue (one command at a time, the checkouts in turn, each command with a
+// bound on its wait), its health and its share of the metrics.
 #pragma once
 
 #include <boost/asio.hpp>
@@ -16,6 +16,7 @@
 #include "atividade.h"
 #include "canal.h"
 #include "configuracao.h"
+#include "fila_rodizio.h"
 #include "funcoes.h"
 #include "plataforma/plataforma.h"
 #include "status_sat.h"
@@ -64,7 +65,7 @@ struct Dispositivo {
   ConfiguracaoDispositivo cfg;
   ProcessoTrabalhador processo;
   std::unique_ptr<boost::asio::generic::stream_protocol::socket> canal;
-  std::deque<std::shared_ptr<Pedido>> fila;
+  FilaRodizio<std::shared_ptr<Pedido>> fila;  // by checkout, in turn
   // Handed to the worker, in order: it runs them one at a time, and the
   // next one waits in its socket so that the device never idles between
   // two. At most kJanela.
@@ -86,7 +87,7 @@ struct Dispositivo {
   std::string serie;
   std::string ultimaHora, ultimoCodigo;
   std::optional<StatusDispositivo> status;
-  size_t Ocupacao() const { return fila.size() + emCurso.size(); }
+  size_t Ocupacao() const { return fila.Tamanho() + emCurso.size(); }
 
   // Metrics: commands by function and result code.
   std::map<std::pair<std::string, std::string>, unsigned long long> comandos;

@@ -128,7 +128,7 @@ bool MesmosCampos(const Mensagem& a, const Mensagem& b) {
 }
 
 std::shared_ptr<Pedido> PedidoRepetido(const Dispositivo& d, const Pedido& p) {
-  for (const auto* fila : {&d.fila, &d.emCurso, &d.aResolver})
+  for (const auto* fila : {&d.fila.DoCaixa(p.caixa), &d.emCurso, &d.aResolver})
     for (const auto& q : *fila)
       if (q->funcao == p.funcao && q->caixa == p.caixa && q->presentes <= 0 &&
           !q->concluido && MesmosCampos(q->mensagem, p.mensagem))

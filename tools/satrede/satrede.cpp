@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
                  "bloquear o SAT ou trocar o seu c\xc3\xb3"
                  "digo de ativa\xc3\xa7\xc3\xa3o\n");
   AumentaLimiteDescritores();
-  PreparaDiretorioEstado(cfg.estado);
+  if (!PreparaDiretorioEstado(cfg.estado, &erro)) {
+    std::fprintf(stderr, "satrede: %s\n", erro.c_str());
+    return 1;
+  }
   // One front end per state directory, for its whole life; an earlier one
   // still stopping is waited for.
   if (cfg.esperaTravaMs < 0)

@@ -5,6 +5,7 @@
 #include "conexao.h"
 #include "plataforma/plataforma.h"
 #include "plataforma/tls.h"
+#include "verificador_senhas.h"
 
 namespace satrede {
 namespace {
@@ -113,6 +114,7 @@ bool Serve(Servico* s, std::string* erro) {
     escuta.esperaVaga = false;
     Aceita(&escuta);
   };
+  IniciaVerificador(s->io, s->cfg);
   Aceita(&escuta);
   asio::steady_timer fim(s->io);
   AguardaParada(s->io, [s, &aceitador, &fim, &escuta] {
@@ -126,6 +128,7 @@ bool Serve(Servico* s, std::string* erro) {
     EsperaOcio(s, &fim);
   });
   s->io.run();
+  EncerraVerificador();
   s->vagaLiberada = nullptr;
   ServidorParou();
   return true;

@@ -55,6 +55,15 @@ std::uint32_t PlataformaLe(PortaSerial porta, void* destino, std::uint32_t n) {
   return lidos;
 }
 
+bool PlataformaBytesNaFila(PortaSerial porta, std::uint32_t* bytes) {
+  *bytes = 0;
+  DWORD erros = 0;
+  COMSTAT estado{};
+  if (!ClearCommError(HandleDe(porta), &erros, &estado)) return false;
+  *bytes = estado.cbInQue;
+  return true;
+}
+
 bool PlataformaEscreve(PortaSerial porta, const void* origem, std::uint32_t n) {
   // In pieces, each one synchronous WriteFile under the port's time-outs
   // (the multiplier times the piece plus the constant): a device that stops

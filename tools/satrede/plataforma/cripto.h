@@ -16,6 +16,7 @@ using Resumo = std::array<unsigned char, 32>;
 Resumo Sha256(std::string_view dados);
 Resumo Pbkdf2Sha256(std::string_view senha,
                     const std::vector<unsigned char>& sal, int iteracoes);
+Resumo HmacSha256(const unsigned char* chave, size_t n, std::string_view dados);
 // Random bytes from the system's generator; the process ends if it fails.
 void BytesAleatorios(unsigned char* destino, size_t n);
 // Whether n bytes match, in a time that does not depend on where they differ.

@@ -77,8 +77,10 @@ bool RemoveArquivo(const std::string& caminho);
 bool TravaParaSempre(const std::string& caminho, int esperaMs,
                      const std::function<void(const std::string&)>& aguarda,
                      std::string* erro);
-// Makes the state directory (its owner only) if missing.
-void PreparaDiretorioEstado(const std::string& caminho);
+// Makes the state directory (its owner only) if missing, and trusts it
+// only when it belongs to this user and no one else can write in it (a link
+// planted there could turn a write elsewhere): false with the reason.
+bool PreparaDiretorioEstado(const std::string& caminho, std::string* erro);
 // Where the state lives unless configured.
 std::string DiretorioEstadoPadrao();
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -152,9 +153,41 @@ std::FILE* AbreParaAcrescentar(const std::string& caminho) {
 
 std::string DiretorioEstadoPadrao() { return "/var/lib/satrede"; }
 
-void PreparaDiretorioEstado(const std::string& caminho) {
+bool PreparaDiretorioEstado(const std::string& caminho, std::string* erro) {
   umask(077);
-  mkdir(caminho.c_str(), 0700);
+  if (mkdir(caminho.c_str(), 0700) != 0 && errno != EEXIST) {
+    *erro = caminho + ": " + std::strerror(errno);
+    return false;
+  }
+  // Through the path's links (under systemd /var/lib/satrede is root's link
+  // to /var/lib/private/satrede): what counts is the directory itself.
+  const int fd = open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  const bool visto = fd >= 0 && fstat(fd, &st) == 0;
+  const int e = errno;
+  if (fd >= 0) close(fd);
+  if (!visto) {
+    *erro = caminho + ": " + std::strerror(e);
+    return false;
+  }
+  if (st.st_uid != geteuid()) {
+    *erro = caminho +
+            ": o diret\xc3\xb3rio do estado pertence a outro "
+            "usu\xc3\xa1rio (uid " +
+            std::to_string(st.st_uid) + ", este \xc3\xa9 " +
+            std::to_string(geteuid()) + ")";
+    return false;
+  }
+  if ((st.st_mode & 022) != 0) {
+    char modo[8];
+    std::snprintf(modo, sizeof modo, "%04o", st.st_mode & 07777);
+    *erro = caminho +
+            ": outros usu\xc3\xa1rios podem escrever no "
+            "diret\xc3\xb3rio do estado (modo " +
+            modo + "): chmod go-w " + caminho;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace satrede

@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -23,6 +24,17 @@ Resumo Pbkdf2Sha256(std::string_view senha,
   PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()), sal.data(),
                     static_cast<int>(sal.size()), iteracoes, EVP_sha256(),
                     static_cast<int>(r.size()), r.data());
+  return r;
+}
+
+Resumo HmacSha256(const unsigned char* chave, size_t n,
+                  std::string_view dados) {
+  Resumo r;
+  unsigned int tamanho = 0;
+  if (HMAC(EVP_sha256(), chave, static_cast<int>(n),
+           reinterpret_cast<const unsigned char*>(dados.data()), dados.size(),
+           r.data(), &tamanho) == nullptr)
+    std::abort();
   return r;
 }
 

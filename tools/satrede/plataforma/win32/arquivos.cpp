@@ -4,6 +4,7 @@
 // that lets only the current user in, and inherit nothing from above.
 #include <windows.h>
 // After windows.h.
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -67,6 +68,68 @@ const SECURITY_ATTRIBUTES* SoDoDono(bool diretorio) {
   }();
   if (!feito) return nullptr;
   return diretorio ? &pasta.a : &arquivo.a;
+}
+
+// What the process's token says, read once: its user, and the owner it
+// gives what it makes (an elevated administrator's is the Administrators
+// group, not the user).
+struct Token {
+  std::unique_ptr<unsigned char[]> usuario, dono;
+};
+
+const Token* TokenAtual() {
+  static Token t;
+  static const bool lido = [] {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+      return false;
+    auto le = [token](TOKEN_INFORMATION_CLASS classe,
+                      std::unique_ptr<unsigned char[]>* destino) {
+      DWORD n = 0;
+      GetTokenInformation(token, classe, nullptr, 0, &n);
+      destino->reset(new unsigned char[n]);
+      return GetTokenInformation(token, classe, destino->get(), n, &n) != 0;
+    };
+    const bool certo = le(TokenUser, &t.usuario) && le(TokenOwner, &t.dono);
+    CloseHandle(token);
+    return certo;
+  }();
+  return lido ? &t : nullptr;
+}
+
+PSID UsuarioDoToken(const Token& t) {
+  return reinterpret_cast<TOKEN_USER*>(t.usuario.get())->User.Sid;
+}
+
+PSID DonoDoToken(const Token& t) {
+  return reinterpret_cast<TOKEN_OWNER*>(t.dono.get())->Owner;
+}
+
+// Whether no entry of the DACL lets anyone but the user, the token's
+// owner, the system or the administrators write in the directory (a
+// missing DACL lets everyone).
+bool SoODonoEscreve(PACL dacl, PSID usuario, PSID dono) {
+  if (dacl == nullptr) return false;
+  constexpr DWORD kEscrita = FILE_WRITE_DATA | FILE_APPEND_DATA |
+                             FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                             FILE_DELETE_CHILD | DELETE | WRITE_DAC |
+                             WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) return false;
+    const auto* cabecalho = static_cast<ACE_HEADER*>(ace);
+    if (cabecalho->AceType != ACCESS_ALLOWED_ACE_TYPE ||
+        (cabecalho->AceFlags & INHERIT_ONLY_ACE) != 0)
+      continue;
+    const auto* permite = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = const_cast<DWORD*>(&permite->SidStart);
+    if ((permite->Mask & kEscrita) == 0 || EqualSid(sid, usuario) ||
+        EqualSid(sid, dono) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+        IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+      continue;
+    return false;
+  }
+  return true;
 }
 
 std::string Falha(const std::string& caminho) {
@@ -238,7 +301,7 @@ bool TravaParaSempre(const std::string& caminho, int esperaMs,
   return true;
 }
 
-void PreparaDiretorioEstado(const std::string& caminho) {
+bool PreparaDiretorioEstado(const std::string& caminho, std::string* erro) {
   // Its parents (the default's %PROGRAMDATA%\satqelmo) with the default
   // security; the directory itself its owner's alone.
   const std::wstring largo = Largo(caminho);
@@ -247,6 +310,35 @@ void PreparaDiretorioEstado(const std::string& caminho) {
     CreateDirectoryW(largo.substr(0, i).c_str(), nullptr);
   CreateDirectoryW(largo.c_str(),
                    const_cast<SECURITY_ATTRIBUTES*>(SoDoDono(true)));
+  // Trusted only as satrede makes it: owned by this user, and no one else
+  // (the system and the administrators aside) allowed to write in it.
+  PSID dono = nullptr;
+  PACL dacl = nullptr;
+  Descritor d;
+  const DWORD e = GetNamedSecurityInfoW(
+      largo.c_str(), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &dono, nullptr,
+      &dacl, nullptr, &d.sd);
+  if (e != ERROR_SUCCESS) {
+    *erro = caminho + ": " + MensagemDoSistema(e);
+    return false;
+  }
+  const Token* t = TokenAtual();
+  if (t == nullptr || dono == nullptr ||
+      !(EqualSid(dono, UsuarioDoToken(*t)) ||
+        EqualSid(dono, DonoDoToken(*t)))) {
+    *erro = caminho +
+            ": o diret\xc3\xb3rio do estado pertence a outro usu\xc3\xa1rio";
+    return false;
+  }
+  if (!SoODonoEscreve(dacl, UsuarioDoToken(*t), DonoDoToken(*t))) {
+    *erro = caminho +
+            ": outros usu\xc3\xa1rios podem escrever no diret\xc3\xb3rio do "
+            "estado: apague-o (satrede o refaz s\xc3\xb3 seu) ou tire deles "
+            "a escrita";
+    return false;
+  }
+  return true;
 }
 
 std::string DiretorioEstadoPadrao() {

@@ -53,6 +53,22 @@ Resumo Pbkdf2Sha256(std::string_view senha,
   return r;
 }
 
+Resumo HmacSha256(const unsigned char* chave, size_t n,
+                  std::string_view dados) {
+  Resumo r;
+  BCRYPT_HASH_HANDLE h = nullptr;
+  if (BCryptCreateHash(Algoritmo(true), &h, nullptr, 0,
+                       const_cast<PUCHAR>(chave), static_cast<ULONG>(n),
+                       0) != 0 ||
+      BCryptHashData(h,
+                     reinterpret_cast<PUCHAR>(const_cast<char*>(dados.data())),
+                     static_cast<ULONG>(dados.size()), 0) != 0 ||
+      BCryptFinishHash(h, r.data(), static_cast<ULONG>(r.size()), 0) != 0)
+    std::abort();
+  BCryptDestroyHash(h);
+  return r;
+}
+
 void BytesAleatorios(unsigned char* destino, size_t n) {
   if (BCryptGenRandom(nullptr, destino, static_cast<ULONG>(n),
                       BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
