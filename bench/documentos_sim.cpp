@@ -13,12 +13,9 @@
 
 namespace {
 
-// The sample sale grown to about `bytes`, its CFe start tag bare.
-std::string Venda(size_t bytes) {
-  const size_t base = VendaExemplo(0, "").size();
-  const size_t item = VendaExemplo(1, "").size() - base;
-  return VendaExemplo(static_cast<int>((bytes - base) / item), "");
-}
+// The sample sale grown to `bytes` within the layout's 500 items, its CFe
+// start tag bare.
+std::string Venda(size_t bytes) { return VendaDeTamanho(bytes); }
 
 void LeVendaDe1500KB(benchmark::State& estado) {
   const std::string venda = Venda(1500 * 1024 - 4096);

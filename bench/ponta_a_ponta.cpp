@@ -293,16 +293,6 @@ Medida LinhaNua(const std::string& caminho, int n) {
   return m;
 }
 
-// A sale of about `bytes` bytes whose CFe start tag has no attributes, so
-// that the library sends it as it stands.
-std::string Venda(std::size_t bytes) {
-  const std::size_t base = VendaExemplo(0, "").size();
-  const std::size_t item = VendaExemplo(1, "").size() - base;
-  const int itens =
-      bytes > base ? static_cast<int>((bytes - base) / item) + 1 : 0;
-  return VendaExemplo(std::max(itens, 1), "");
-}
-
 // The Base64 receipt that a sale reply carries after its sixth '|'.
 std::string Recibo(const char* resposta) {
   const char* p = resposta;
@@ -420,8 +410,10 @@ int main(int argc, char** argv) {
   const Exportacoes& e = *lib;
   e.AbreSerialSAT(3, 0, 0, 0, 0);
 
-  const std::string pequena = Venda(1000);
-  const std::string grande = Venda(1 << 20);
+  // CFe start tags without attributes, so that the library sends the sales
+  // as they stand; the large one within the layout's 500 items.
+  const std::string pequena = VendaExemplo(1, "");
+  const std::string grande = VendaDeTamanho(1 << 20);
   std::vector<Medida> medidas;
   medidas.push_back(
       Mede("ConsultarSAT", n, e, [&](int i) { e.ConsultarSAT(i + 1); }));

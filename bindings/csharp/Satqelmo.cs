@@ -10,8 +10,12 @@
 // this file (Mono without its extra encodings, and .NET 5 and later without
 // a code-page provider, have no 1252), or in the encoding the caller names.
 // Text arguments go out zero-terminated in Sat.Codificacao (Windows-1252
-// unless the caller sets another); a null text goes as a null pointer,
-// which the library takes as an empty text.
+// unless the caller sets another), but for the sale and cancellation
+// documents (and TesteFimAFim's), which go in Sat.CodificacaoDocumentos,
+// UTF-8: the SAT takes documents in UTF-8 alone (SEFAZ-SP's filling guide),
+// and the authorised CF-e comes back in it (read it with
+// Sat.Texto(Sat.Base64ToAscii(), Encoding.UTF8)). A null text goes as a null
+// pointer, which the library takes as an empty text.
 //
 // CallingConvention.Winapi is __stdcall on 32-bit Windows and the
 // platform's C convention elsewhere, so the same declarations serve both
@@ -122,6 +126,9 @@ namespace Satqelmo {
   public static class Sat {
     // The encoding of the text arguments, and the default for Texto.
     public static Encoding Codificacao = Windows1252.Instancia;
+    // The encoding of the sale and cancellation documents: UTF-8, without a
+    // byte order mark.
+    public static Encoding CodificacaoDocumentos = new UTF8Encoding(false);
 
     static readonly bool EhWindows =
         Environment.OSVersion.Platform == PlatformID.Win32NT;
@@ -302,11 +309,18 @@ namespace Satqelmo {
       return registro;
     }
 
-    static byte[] Z(string texto) {
+    static byte[] Z(string texto) { return Z(texto, Codificacao); }
+
+    // A document: in CodificacaoDocumentos.
+    static byte[] Documento(string texto) {
+      return Z(texto, CodificacaoDocumentos);
+    }
+
+    static byte[] Z(string texto, Encoding codificacao) {
       if (texto == null)
         return null;
-      var bytes = new byte[Codificacao.GetByteCount(texto) + 1];
-      Codificacao.GetBytes(texto, 0, texto.Length, bytes, 0);
+      var bytes = new byte[codificacao.GetByteCount(texto) + 1];
+      codificacao.GetBytes(texto, 0, texto.Length, bytes, 0);
       return bytes;
     }
 
@@ -345,9 +359,9 @@ namespace Satqelmo {
                                           string codigoAtivacao,
                                           string dadosVenda) {
       return NoWindows ? Win.EnviarDadosVenda(numeroSessao, Z(codigoAtivacao),
-                                              Z(dadosVenda))
+                                              Documento(dadosVenda))
                        : Linux.EnviarDadosVenda(numeroSessao, Z(codigoAtivacao),
-                                                Z(dadosVenda));
+                                                Documento(dadosVenda));
     }
     public static IntPtr AtivarSAT(int numeroSessao, int subComando,
                                    string codigoAtivacao, string cnpj,
@@ -387,9 +401,11 @@ namespace Satqelmo {
                                              string dadosCancelamento) {
       return NoWindows
                  ? Win.CancelarUltimaVenda(numeroSessao, Z(codigoAtivacao),
-                                           Z(chave), Z(dadosCancelamento))
+                                           Z(chave),
+                                           Documento(dadosCancelamento))
                  : Linux.CancelarUltimaVenda(numeroSessao, Z(codigoAtivacao),
-                                             Z(chave), Z(dadosCancelamento));
+                                             Z(chave),
+                                             Documento(dadosCancelamento));
     }
     public static IntPtr ComunicarCertificadoICPBRASIL(int numeroSessao,
                                                        string codigoAtivacao,
@@ -423,9 +439,9 @@ namespace Satqelmo {
     public static IntPtr TesteFimAFim(int numeroSessao, string codigoAtivacao,
                                       string dadosVenda) {
       return NoWindows ? Win.TesteFimAFim(numeroSessao, Z(codigoAtivacao),
-                                          Z(dadosVenda))
+                                          Documento(dadosVenda))
                        : Linux.TesteFimAFim(numeroSessao, Z(codigoAtivacao),
-                                            Z(dadosVenda));
+                                            Documento(dadosVenda));
     }
     public static IntPtr TrocarCodigoDeAtivacao(int numeroSessao,
                                                 string codigoAtivacao,

@@ -8,7 +8,10 @@
   Latin-1 and the device's texts come as the device sent them: read a reply
   with RespostaSat, which copies its bytes into a string of code page 1252
   (Windows-1252). Text arguments are zero-terminated byte texts in the same
-  code page; nil is taken as an empty text.
+  code page (TextoSat), but for the sale and cancellation documents (and
+  TesteFimAFim's), which go as UTF-8 (XmlSat): the SAT takes documents in
+  UTF-8 alone (SEFAZ-SP's filling guide), and the authorised CF-e comes back
+  in it (read it with RespostaXmlSat). nil is taken as an empty text.
 
   The exports are stdcall on Windows and cdecl elsewhere. The library keeps
   one port, one reply buffer and one error record per process: call one
@@ -65,6 +68,9 @@ type
 type
   { Windows-1252 bytes, as the library reads and writes them. }
   TextoSat = type AnsiString(1252);
+  { UTF-8 bytes: the documents, as the SAT takes them
+    (EnviarDadosVenda(s, PAnsiChar(codigo), PAnsiChar(XmlSat(venda)))). }
+  XmlSat = type AnsiString(65001);
 
 { The exports, each under its own name and with its own arguments (see
   satqelmo.h beside each export for what it sends, its time limit and what
@@ -162,6 +168,9 @@ procedure CarregaSat(const caminho: string);
 
 { A reply's bytes, in code page 1252; empty for nil. }
 function RespostaSat(resposta: PAnsiChar): TextoSat;
+
+{ A document's bytes (Base64ToAscii's CF-e), in UTF-8; empty for nil. }
+function RespostaXmlSat(resposta: PAnsiChar): XmlSat;
 
 { The message of an error record. }
 function MensagemErroSat(const registro: TRegistroErroSat): TextoSat;
@@ -303,6 +312,21 @@ end;
 {$ENDIF}
 
 function RespostaSat(resposta: PAnsiChar): TextoSat;
+var
+  n: Integer;
+begin
+  Result := '';
+  if resposta = nil then
+    Exit;
+  n := 0;
+  while resposta[n] <> #0 do
+    Inc(n);
+  SetLength(Result, n);
+  if n > 0 then
+    Move(resposta^, Result[1], n);
+end;
+
+function RespostaXmlSat(resposta: PAnsiChar): XmlSat;
 var
   n: Integer;
 begin

@@ -37,11 +37,11 @@ Resposta RespostaTexto(std::string texto) {
 }
 
 Resposta RespostaPadrao(const std::string& sessao, ResultadoSat resultado,
-                        std::initializer_list<std::string_view> extras) {
+                        std::initializer_list<std::string_view> extras,
+                        std::string_view cod) {
   std::string t = sessao;
-  for (std::string_view campo :
-       {std::string_view(resultado.codigo), resultado.mensagem,
-        std::string_view(kSemCodigoSefaz), std::string_view()}) {
+  for (std::string_view campo : {std::string_view(resultado.codigo),
+                                 resultado.mensagem, cod, std::string_view()}) {
     t.push_back('|');
     t.append(campo);
   }

@@ -51,10 +51,11 @@ Vinculo VinculoDoSat(const MemoriaSat& m);
 // A reply whose text on the line is the host's.
 Resposta RespostaTexto(std::string texto);
 
-// The standard layout, "sessao|EEEEE|mensagem|0000|", with any further
-// fields after the empty mensagemSEFAZ.
+// The standard layout, "sessao|EEEEE|mensagem|0000|" (`cod` in place of
+// 0000), with any further fields after the empty mensagemSEFAZ.
 Resposta RespostaPadrao(const std::string& sessao, ResultadoSat resultado,
-                        std::initializer_list<std::string_view> extras = {});
+                        std::initializer_list<std::string_view> extras = {},
+                        std::string_view cod = kSemCodigoSefaz);
 
 // The first six fields of the sale and cancellation layouts,
 // "sessao|EEEEE|CCCC|mensagem||", with no '|' after them.

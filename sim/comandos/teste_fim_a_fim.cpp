@@ -27,9 +27,11 @@ Resposta TestaFimAFim(const Pedido& p, ContextoComando& c) {
   }
   const CFeAutorizado* cfe = &std::get<CFeAutorizado>(a);
   m.proximoTeste = m.proximoTeste % 999999 + 1;
+  // A device's success reply leaves cod empty here.
   return RespostaPadrao(p.sessao, kTesteEmitido,
                         {CodificaBase64(cfe->xml), cfe->timeStamp,
-                         cfe->chave.substr(31, 6), "CFe" + cfe->chave});
+                         cfe->chave.substr(31, 6), "CFe" + cfe->chave},
+                        "");
 }
 
 }  // namespace satsim

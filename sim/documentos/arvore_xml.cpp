@@ -58,35 +58,49 @@ uint32_t LeUtf8(std::string_view t, size_t* i) {
   return c;
 }
 
+// The length of the UTF-8 sequence at b[i], with its code point in *c; 0
+// when it is not valid UTF-8 (truncated, overlong, a surrogate, beyond
+// U+10FFFF).
+size_t LeSequenciaUtf8(std::string_view b, size_t i, uint32_t* c) {
+  const unsigned char p = static_cast<unsigned char>(b[i]);
+  size_t n;
+  if (p < 0x80) {
+    *c = p;
+    return 1;
+  }
+  if (p >= 0xC2 && p <= 0xDF)
+    n = 2;
+  else if (p >= 0xE0 && p <= 0xEF)
+    n = 3;
+  else if (p >= 0xF0 && p <= 0xF4)
+    n = 4;
+  else
+    return 0;
+  if (b.size() - i < n) return 0;
+  uint32_t v = p & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const unsigned char q = static_cast<unsigned char>(b[i + k]);
+    if ((q & 0xC0) != 0x80) return 0;
+    v = v << 6 | (q & 0x3F);
+  }
+  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+      (v >= 0xD800 && v <= 0xDFFF))
+    return 0;
+  *c = v;
+  return n;
+}
+
 // The document in UTF-8 with line ends made LF, or none when a byte
 // sequence is not valid UTF-8 or a character is not one XML allows.
 std::optional<std::string> Normaliza(std::string_view bytes, Codificacao cod) {
   std::string s;
   s.reserve(bytes.size() + bytes.size() / 8);
   for (size_t i = 0; i < bytes.size();) {
-    const unsigned char p = static_cast<unsigned char>(bytes[i]);
-    uint32_t c = p;
+    uint32_t c = static_cast<unsigned char>(bytes[i]);
     size_t n = 1;
-    if (p >= 0x80 && cod == Codificacao::utf8) {
-      if (p >= 0xC2 && p <= 0xDF)
-        n = 2;
-      else if (p >= 0xE0 && p <= 0xEF)
-        n = 3;
-      else if (p >= 0xF0 && p <= 0xF4)
-        n = 4;
-      else
-        return std::nullopt;
-      if (bytes.size() - i < n) return std::nullopt;
-      c = p & (0x7F >> n);
-      for (size_t k = 1; k < n; ++k) {
-        const unsigned char q = static_cast<unsigned char>(bytes[i + k]);
-        if ((q & 0xC0) != 0x80) return std::nullopt;
-        c = c << 6 | (q & 0x3F);
-      }
-      // Overlong forms, surrogates and what lies beyond U+10FFFF.
-      if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-          (c >= 0xD800 && c <= 0xDFFF))
-        return std::nullopt;
+    if (c >= 0x80 && cod == Codificacao::utf8) {
+      n = LeSequenciaUtf8(bytes, i, &c);
+      if (n == 0) return std::nullopt;
     }
     if (!CaractereXml(c)) return std::nullopt;
     i += n;
@@ -103,23 +117,23 @@ std::optional<std::string> Normaliza(std::string_view bytes, Codificacao cod) {
   return s;
 }
 
-bool MesmoTextoSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
+// An encoding's name as a declaration may give it: a letter, then letters,
+// digits, '.', '_' and '-'; at most 40 characters, as the registered names
+// are.
+bool NomeCodificacao(std::string_view n) {
+  return !n.empty() && n.size() <= 40 && Letra(n[0]) &&
+         std::all_of(n.begin(), n.end(), [](char c) {
+           return Letra(c) || Digito(c) || c == '.' || c == '_' || c == '-';
+         });
 }
 
 // The XML declaration at the very start, if any: its length and the encoding
-// it names. False for a declaration that is malformed or names an encoding
-// the reader does not take.
-bool LeDeclaracao(std::string_view t, size_t* tamanho, Codificacao* cod) {
+// it names (empty when it names none). False for a declaration that is
+// malformed.
+bool LeDeclaracao(std::string_view t, size_t* tamanho,
+                  std::string_view* codificacao) {
   *tamanho = 0;
-  *cod = Codificacao::utf8;
+  *codificacao = {};
   if (t.substr(0, 5) != "<?xml" || t.size() < 6 || !Branco(t[5])) return true;
   const size_t fim = t.find("?>");
   if (fim == std::string_view::npos) return false;
@@ -149,12 +163,8 @@ bool LeDeclaracao(std::string_view t, size_t* tamanho, Codificacao* cod) {
     proximo = qual + 1;
     if (qual == 0 && valor != "1.0") return false;
     if (qual == 1) {
-      if (MesmoTextoSemCaixa(valor, "UTF-8"))
-        *cod = Codificacao::utf8;
-      else if (MesmoTextoSemCaixa(valor, "ISO-8859-1"))
-        *cod = Codificacao::latin1;
-      else
-        return false;
+      if (!NomeCodificacao(valor)) return false;
+      *codificacao = valor;
     }
     if (qual == 2 && valor != "yes" && valor != "no") return false;
   }
@@ -532,6 +542,35 @@ std::optional<std::string> NoXml::Atributo(std::string_view n) const {
   return std::nullopt;
 }
 
+bool MesmoTextoSemCaixa(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> CodificacaoDeclarada(std::string_view texto) {
+  if (texto.substr(0, 3) == "\xEF\xBB\xBF") texto.remove_prefix(3);
+  size_t declaracao = 0;
+  std::string_view nome;
+  if (!LeDeclaracao(texto, &declaracao, &nome)) return std::nullopt;
+  return std::string(nome);
+}
+
+size_t PrimeiroByteForaDeUtf8(std::string_view bytes) {
+  uint32_t c;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = LeSequenciaUtf8(bytes, i, &c);
+    if (n == 0) return i;
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
 std::optional<DocumentoXml> LeXml(std::string_view texto) {
   DocumentoXml d;
   size_t declaracao = 0;
@@ -539,7 +578,14 @@ std::optional<DocumentoXml> LeXml(std::string_view texto) {
   std::string_view corpo = texto;
   const bool marca = corpo.substr(0, 3) == "\xEF\xBB\xBF";
   if (marca) corpo.remove_prefix(3);
-  if (!LeDeclaracao(corpo, &declaracao, &d.codificacao)) return std::nullopt;
+  std::string_view nome;
+  if (!LeDeclaracao(corpo, &declaracao, &nome)) return std::nullopt;
+  if (nome.empty() || MesmoTextoSemCaixa(nome, "UTF-8"))
+    d.codificacao = Codificacao::utf8;
+  else if (MesmoTextoSemCaixa(nome, "ISO-8859-1"))
+    d.codificacao = Codificacao::latin1;
+  else
+    return std::nullopt;
   if (marca && d.codificacao != Codificacao::utf8) return std::nullopt;
   d.prologo = std::string(corpo.substr(0, declaracao));
   const auto normal = Normaliza(corpo.substr(declaracao), d.codificacao);

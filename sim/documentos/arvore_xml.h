@@ -47,6 +47,18 @@ inline constexpr int kMaiorProfundidadeXml = 32;
 // kMaiorProfundidadeXml levels.
 std::optional<DocumentoXml> LeXml(std::string_view texto);
 
+// The encoding that the text's XML declaration names (after a UTF-8 byte
+// order mark), as written; empty when there is no declaration or it names
+// none; none when the declaration is malformed.
+std::optional<std::string> CodificacaoDeclarada(std::string_view texto);
+
+// Where the first byte that is not part of a valid UTF-8 sequence lies;
+// npos when every byte is.
+size_t PrimeiroByteForaDeUtf8(std::string_view bytes);
+
+// ASCII letters compared without case.
+bool MesmoTextoSemCaixa(std::string_view a, std::string_view b);
+
 // The element written in the document's encoding: attributes sorted by name
 // in double quotes, texts escaped as the canonical form escapes them, an
 // element with neither text nor children as "<nome/>"; in ISO-8859-1 a

@@ -185,6 +185,16 @@ NoXml Emitente(const NoXml& emit, const Contribuinte& emitente) {
   return e;
 }
 
+// A text that is a root's start tag and nothing after it: what the host's
+// library sends for a self-closed root (`<CFe/>`, `<CFe versao="0.07"/>`),
+// since it strips everything between "CFe" and the next '>'. Read as the
+// empty root it stood for, so that the layout judges it.
+bool SoInicioDaRaiz(std::string_view texto, std::string_view nome) {
+  const auto d = LeXml(std::string(texto) + "</" + std::string(nome) + ">");
+  return d && d->raiz.nome == nome && d->raiz.filhos.empty() &&
+         d->raiz.atributos.empty() && d->raiz.texto.empty();
+}
+
 }  // namespace
 
 RecusaDocumento FalhaAssinatura() {
@@ -239,8 +249,11 @@ bool AssinaDocumento(const DocumentoXml& origem, NoXml infCFe,
 
 Autorizacao AutorizaCFe(std::string_view venda, const DadosEmissao& dados,
                         const Contribuinte& emitente, const Vinculo& vinculo) {
+  if (auto r = ConfereUtf8(venda)) return *r;
   const auto doc = LeXml(venda);
-  if (!doc) return Recusa(Regra::xmlMalFormado);
+  if (!doc)
+    return SoInicioDaRaiz(venda, "CFe") ? Recusa(Regra::leiaute, "CFe/infCFe")
+                                        : Recusa(Regra::xmlMalFormado);
   if (auto r = ConfereLeiauteVenda(doc->raiz)) return *r;
   const NoXml& inf = *doc->raiz.Filho("infCFe");
   const NoXml& ide = *inf.Filho("ide");

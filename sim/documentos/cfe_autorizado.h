@@ -4,8 +4,8 @@
 // emitter as the device was activated, every value the device computes (per
 // item vProd, vItem, the apportioned subtotal discount or surcharge, the
 // taxes; the totals; the change), the QR code's signature and the XML-DSig
-// signature; every element in the CF-e layout's order, written in the sale's
-// encoding.
+// signature; every element in the CF-e layout's order, written in UTF-8 (the
+// one encoding the device takes).
 #pragma once
 
 #include <cstdint>

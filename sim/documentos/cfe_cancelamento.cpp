@@ -39,6 +39,7 @@ Autorizacao AutorizaCancelamento(std::string_view documento,
                                  const VendaAutorizada& venda,
                                  const DadosCancelamento& dados,
                                  const Vinculo& vinculo) {
+  if (auto r = ConfereUtf8(documento)) return *r;
   const auto doc = LeXml(documento);
   if (!doc) return Recusa(Regra::xmlMalFormado);
   if (auto r = ConfereLeiauteCancelamento(doc->raiz)) return *r;

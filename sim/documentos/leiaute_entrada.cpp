@@ -66,6 +66,11 @@ constexpr std::array<std::string_view, 16> kMeiosPagamento = {
     "01", "02", "03", "04", "05", "10", "11", "12",
     "13", "15", "16", "17", "18", "19", "90", "99"};
 
+// The layout's occurrence limits.
+constexpr size_t kMaisItens = 500;
+constexpr size_t kMaisPagamentos = 10;
+constexpr size_t kMaisObservacoesFisco = 10;
+
 bool SoDigitos(std::string_view t) {
   return !t.empty() && std::all_of(t.begin(), t.end(),
                                    [](char c) { return c >= '0' && c <= '9'; });
@@ -126,6 +131,16 @@ class Filhos {
   std::vector<const NoXml*> Varios(std::string_view n) {
     std::vector<const NoXml*> r;
     while (const NoXml* f = Opcional(n)) r.push_back(f);
+    return r;
+  }
+
+  // At most `maximo` of them: the first one beyond is named.
+  std::vector<const NoXml*> Varios(std::string_view n, size_t maximo,
+                                   const std::string& onde) {
+    auto r = Varios(n);
+    if (r.size() > maximo)
+      Recusa(Regra::leiaute, onde + "[" + std::to_string(maximo + 1) + "]",
+             kMotivoOcorrencias);
     return r;
   }
 
@@ -290,7 +305,10 @@ void Produto(const NoXml& prod, const std::string& caminho) {
   Se(f.Opcional("NCM"), [&](const NoXml& n) {
     Digitos(n, f.Caminho("NCM"), {2, 8});
   });
-  Digitos(f.Obrigatorio("CFOP"), f.Caminho("CFOP"), {4});
+  const NoXml& cfop = f.Obrigatorio("CFOP");
+  Digitos(cfop, f.Caminho("CFOP"), {4});
+  // The filling guide: an outgoing operation inside the state.
+  if (cfop.texto[0] != '5') Recusa(Regra::cfopSaida, f.Caminho("CFOP"));
   TextoDeTamanho(f.Obrigatorio("uCom"), f.Caminho("uCom"), 1, 6);
   Numero(f.Obrigatorio("qCom"), f.Caminho("qCom"));
   Numero(f.Obrigatorio("vUnCom"), f.Caminho("vUnCom"));
@@ -300,7 +318,8 @@ void Produto(const NoXml& prod, const std::string& caminho) {
      [&](const NoXml& n) { Numero(n, f.Caminho("vDesc")); });
   Se(f.Opcional("vOutro"),
      [&](const NoXml& n) { Numero(n, f.Caminho("vOutro")); });
-  const auto obs = f.Varios("obsFiscoDet");
+  const auto obs =
+      f.Varios("obsFiscoDet", kMaisObservacoesFisco, f.Caminho("obsFiscoDet"));
   for (size_t i = 0; i < obs.size(); ++i) {
     const std::string onde =
         f.Caminho("obsFiscoDet[" + std::to_string(i + 1) + "]");
@@ -493,7 +512,7 @@ void Total(const NoXml& total) {
 void Pagamentos(const NoXml& pgto) {
   Atributos(pgto, "pgto", {});
   Filhos f(pgto, "pgto", {"MP"}, {"vTroco"});
-  const auto mps = f.Varios("MP");
+  const auto mps = f.Varios("MP", kMaisPagamentos, "pgto/MP");
   if (mps.empty()) Recusa(Regra::meioPagamento, "pgto/MP");
   for (size_t i = 0; i < mps.size(); ++i) {
     const std::string onde = "pgto/MP[" + std::to_string(i + 1) + "]";
@@ -556,6 +575,17 @@ bool CpfValido(std::string_view cpf) {
          DigitoModulo11(cpf.substr(0, 10), 11, 11) == cpf[10];
 }
 
+std::optional<RecusaDocumento> ConfereUtf8(std::string_view documento) {
+  const auto declarada = CodificacaoDeclarada(documento);
+  if (!declarada) return RecusaDocumento{Regra::xmlMalFormado, {}};
+  if (!declarada->empty() && !MesmoTextoSemCaixa(*declarada, "UTF-8"))
+    return RecusaDocumento{Regra::xmlMalFormado, *declarada,
+                           kMotivoCodificacao};
+  if (PrimeiroByteForaDeUtf8(documento) != std::string_view::npos)
+    return RecusaDocumento{Regra::xmlMalFormado, {}, kMotivoUtf8};
+  return std::nullopt;
+}
+
 std::optional<RecusaDocumento> ConfereLeiauteVenda(const NoXml& cfe) {
   try {
     const NoXml& inf = Raiz(cfe, "CFe");
@@ -570,7 +600,7 @@ std::optional<RecusaDocumento> ConfereLeiauteVenda(const NoXml& cfe) {
     Emitente(f.Obrigatorio("emit"));
     Destinatario(f.Obrigatorio("dest"));
     Se(f.Opcional("entrega"), Entrega);
-    const auto dets = f.Varios("det");
+    const auto dets = f.Varios("det", kMaisItens, "det");
     if (dets.empty()) {
       f.Obrigatorio("det", Regra::semItens);
     }

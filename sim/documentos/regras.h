@@ -22,6 +22,7 @@ enum class Regra {
   numeroItem,
   formatoNumero,
   indRegra,
+  cfopSaida,
   grupoImposto,
   descontoItem,
   descontoEAcrescimo,
@@ -38,7 +39,7 @@ struct TextoRegra {
   std::string_view mensagem;  // followed by the element, when one is named
 };
 
-inline constexpr std::array<TextoRegra, 18> kRegras = {{
+inline constexpr std::array<TextoRegra, 19> kRegras = {{
     {Regra::xmlMalFormado, "1999",
      "Rejei\xe7\xe3o: XML mal formado ou ileg\xed"
      "vel"},
@@ -61,6 +62,9 @@ inline constexpr std::array<TextoRegra, 18> kRegras = {{
     {Regra::indRegra, "1241",
      "Rejei\xe7\xe3o: indRegra diferente de A (arredondamento) ou T "
      "(truncamento)"},
+    {Regra::cfopSaida, "1242",
+     "Rejei\xe7\xe3o: CFOP n\xe3o inicia com 5 (sa\xed"
+     "da dentro do estado)"},
     {Regra::grupoImposto, "1250",
      "Rejei\xe7\xe3o: item sem grupo de imposto v\xe1lido (ICMS ou ISSQN, PIS "
      "e COFINS)"},
@@ -96,6 +100,15 @@ inline constexpr char kMotivoTamanho[] =
 inline constexpr char kMotivoCodigo[] =
     "Rejei\xe7\xe3o: c\xf3"
     "digo fora da lista do leiaute";
+inline constexpr char kMotivoOcorrencias[] =
+    "Rejei\xe7\xe3o: ocorr\xea"
+    "ncias al\xe9m do limite do leiaute";
+// SEFAZ-SP's filling guide: the SAT takes UTF-8 alone.
+inline constexpr char kMotivoCodificacao[] =
+    "Rejei\xe7\xe3o: codifica\xe7\xe3o diferente de UTF-8 (o SAT s\xf3 "
+    "aceita UTF-8)";
+inline constexpr char kMotivoUtf8[] =
+    "Rejei\xe7\xe3o: bytes fora de UTF-8 (o SAT s\xf3 aceita UTF-8)";
 inline constexpr char kMotivoFormato[] =
     "Rejei\xe7\xe3o: campo fora do formato do leiaute";
 

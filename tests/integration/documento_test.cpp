@@ -230,10 +230,7 @@ TEST_F(DocumentoTeste, LogDeDispositivoNovoComFinsDeLinhaLf) {
 TEST_F(DocumentoTeste, VendaDeUmMegaCabeNaResposta) {
   auto& sat = Inicia("COM3");
   lib_.AbreSerialSAT(3, 0, 0, 0, 0);
-  const size_t base = VendaExemplo(0, "").size();
-  const size_t item = VendaExemplo(1, "").size() - base;
-  const std::string venda =
-      VendaExemplo(static_cast<int>(((1u << 20) - base) / item) + 1, "");
+  const std::string venda = VendaDeTamanho(1u << 20);
   ASSERT_GE(venda.size(), 1u << 20);
   const std::vector<std::string> campos =
       CamposResposta(lib_.EnviarDadosVenda(1, "12345678", venda.c_str()));

@@ -78,8 +78,8 @@ TEST_F(VendaTeste, VendaRealIdaEVoltaComOCFeDecodificado) {
   EXPECT_EQ(VendaNoQuadro(sat.QuadrosRecebidos().at(0),
                           "000009|EnviarDadosVenda|12345678|"),
             aparada);
-  EXPECT_NE(autorizada->xml.find("A\xc7\xda"
-                                 "CAR com ma\xe7\xe3 n\xba 200"),
+  EXPECT_NE(autorizada->xml.find("A\xc3\x87\xc3\x9a"
+                                 "CAR com ma\xc3\xa7\xc3\xa3 n\xc2\xba 200"),
             std::string::npos);
 }
 
@@ -116,6 +116,36 @@ TEST_F(VendaTeste, RecusasDoDispositivo) {
     EXPECT_EQ(lib_.Mensagem().substr(0, 15),
               "Codigo: " + std::string(c.resultado) + ".\n");
     EXPECT_STREQ(lib_.Base64ToAscii(), "");
+  }
+}
+
+// Through the library, which strips what follows "CFe" up to '>': a
+// self-closed root is judged by the layout (no infCFe), and a sale declared
+// in another encoding than UTF-8 is refused naming it.
+TEST_F(VendaTeste, RaizAutoFechadaECodificacao) {
+  const std::string latin1 = [] {
+    std::string v = VendaExemplo(1);
+    v.replace(v.find("\"UTF-8\""), 7, "\"ISO-8859-1\"");
+    return v;
+  }();
+  const struct {
+    std::string venda, rejeicao, fim;
+  } casos[] = {
+      {"<?xml version=\"1.0\"?><CFe/>", "1001", ": CFe/infCFe"},
+      {"<CFe versao=\"0.07\"/>", "1001", ": CFe/infCFe"},
+      {latin1, "1999", "UTF-8): ISO-8859-1"},
+  };
+  Inicia("COM3");
+  lib_.AbreSerialSAT(3, 0, 0, 0, 0);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.venda.substr(0, 60));
+    const auto campos =
+        CamposResposta(lib_.EnviarDadosVenda(1, "12345678", c.venda.c_str()));
+    ASSERT_EQ(campos.size(), 6u);
+    EXPECT_EQ(campos[1], "06010");
+    EXPECT_EQ(campos[2], c.rejeicao);
+    ASSERT_GE(campos[3].size(), c.fim.size());
+    EXPECT_EQ(campos[3].substr(campos[3].size() - c.fim.size()), c.fim);
   }
 }
 

@@ -133,31 +133,33 @@ class PadraoCliente(Caso):
         self.satsim()
         rede = self.satrede()
         venda = venda_xml()
-        # one big product text: 1.5 MB of Latin-1, URL-encoded well over it
+        # one big product text: 1.5 MB of UTF-8, URL-encoded well over it
         grande = venda.replace(b"<xProd>CAFE</xProd>",
-                               b"<xProd>" + b"\xe7" * 1500000 + b"</xProd>")
+                               b"<xProd>" + "ç".encode() * 750000 + b"</xProd>")
         status, j = rede.chama("enviardadosvenda", {"dados_venda": grande})
         self.assertEqual(status, 200, j)
         self.assertIn(j["retorno"].split("|")[1][:2], ("06", "99"))
 
     def test_recibo_de_um_mega_volta_inteiro(self):
-        # A thousand items: the receipt comes back from the worker in many
-        # reads, whole, and the next command is answered after it.
+        # The layout's 500 items, each with its longest infAdProd: the
+        # receipt comes back from the worker in many reads, whole, and the
+        # next command is answered after it.
         self.satsim()
         rede = self.satrede()
         venda = venda_xml()
         antes, resto = venda.split(b"<det ", 1)
         item, depois = resto.split(b"</det>", 1)
-        itens = b"".join(b"<det " + item.replace(b'nItem="1"', b'nItem="%d"' % n) + b"</det>"
-                         for n in range(1, 1001))
-        depois = depois.replace(b"<vMP>10.50</vMP>", b"<vMP>10500.00</vMP>")
+        adicional = b"<infAdProd>" + "ç".encode() * 500 + b"</infAdProd>"
+        itens = b"".join(b"<det " + item.replace(b'nItem="1"', b'nItem="%d"' % n) +
+                         adicional + b"</det>" for n in range(1, 501))
+        depois = depois.replace(b"<vMP>10.50</vMP>", b"<vMP>5250.00</vMP>")
         status, j = rede.chama("enviardadosvenda", {"dados_venda": antes + itens + depois})
         self.assertEqual(status, 200, j)
         campos = j["retorno"].split("|")
         self.assertEqual(campos[1], "06000", campos[:4])
         cfe = base64.b64decode(campos[6])
-        self.assertGreater(len(campos[6]), 500000)
-        self.assertIn(b'nItem="1000"', cfe)
+        self.assertGreater(len(campos[6]), 900000)
+        self.assertIn(b'nItem="500"', cfe)
         self.assertEqual(rede.chama("consultarsat")[1]["retorno"].split("|")[1], "08000")
 
 

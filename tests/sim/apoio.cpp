@@ -138,7 +138,7 @@ Bytes PedidoVenda(std::string_view sessao, std::string_view codigo,
 }
 
 std::string VendaExemplo(std::string_view signAC) {
-  return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
          "<CFe><infCFe versaoDadosEnt=\"0.08\">"
          "<ide><CNPJ>16716114000172</CNPJ><signAC>" +
          std::string(signAC) +
@@ -146,12 +146,12 @@ std::string VendaExemplo(std::string_view signAC) {
          "<emit><CNPJ>08723218000186</CNPJ><IE>149626224113</IE>"
          "<indRatISSQN>N</indRatISSQN></emit>"
          "<dest><CPF>12345678909</CPF></dest>"
-         "<det nItem=\"1\"><prod><cProd>1</cProd><xProd>Caf\xe9</xProd>"
+         "<det nItem=\"1\"><prod><cProd>1</cProd><xProd>Caf\xc3\xa9</xProd>"
          "<CFOP>5102</CFOP><uCom>un</uCom><qCom>2.0000</qCom>"
          "<vUnCom>10.00</vUnCom><indRegra>A</indRegra></prod>" +
          ImpostoSimples() +
          "</det>"
-         "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>P\xe3o</xProd>"
+         "<det nItem=\"2\"><prod><cProd>2</cProd><xProd>P\xc3\xa3o</xProd>"
          "<CFOP>5102</CFOP><uCom>kg</uCom><qCom>0.5000</qCom>"
          "<vUnCom>3.333</vUnCom><indRegra>A</indRegra><vDesc>1.00</vDesc>"
          "</prod>" +

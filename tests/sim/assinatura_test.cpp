@@ -84,13 +84,12 @@ class Assinatura : public testing::Test {
   DiretorioTemporario dir_;
 };
 
-TEST_F(Assinatura, VendaLatin1ECancelamentoUtf8) {
+TEST_F(Assinatura, VendaECancelamento) {
   SatDeTeste sat;
   const auto v = sat.Vende("000001");
   ASSERT_EQ(v.size(), 12u) << satsim_teste::Junta(v);
   const std::string cfe = DecodificaBase64(v[6]);
-  ASSERT_EQ(cfe.rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", 0),
-            0u);
+  ASSERT_EQ(cfe.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
   ConfereDocumento(cfe, v[8].substr(3), v[7], v[9], v[10], v[11]);
 
   sat.Avanca(60);
@@ -104,7 +103,7 @@ TEST_F(Assinatura, VendaLatin1ECancelamentoUtf8) {
 }
 
 // Characters the canonical form writes otherwise than a document may: a
-// character beyond Latin-1 sent as a reference, escaped ones, an attribute
+// character sent as a reference (written as itself), escaped ones, an attribute
 // in single quotes, line ends and blanks between elements, comments.
 TEST_F(Assinatura, TextosQueAFormaCanonicaReescreve) {
   std::string venda = satsim_teste::VendaExemplo();
@@ -113,16 +112,16 @@ TEST_F(Assinatura, TextosQueAFormaCanonicaReescreve) {
     ASSERT_NE(p, std::string::npos) << de;
     venda.replace(p, de.size(), para);
   };
-  troca("<xProd>Caf\xe9</xProd>",
-        "<xProd>Caf\xe9 &#x20AC; &amp; &lt;&gt; \"x\" 'y' &#65;</xProd>");
+  troca("<xProd>Caf\xc3\xa9</xProd>",
+        "<xProd>Caf\xc3\xa9 &#x20AC; &amp; &lt;&gt; \"x\" 'y' &#65;</xProd>");
   troca("nItem=\"2\"", "nItem='2'");
   troca("<total>", "\r\n<!-- total -->\n  <total>");
   SatDeTeste sat;
   const auto v = Campos(sat.Envia(PedidoVenda("000001", "12345678", venda)));
   ASSERT_EQ(v.size(), 12u) << satsim_teste::Junta(v);
   const std::string cfe = DecodificaBase64(v[6]);
-  EXPECT_NE(cfe.find("<xProd>Caf\xe9 &#x20AC; &amp; &lt;&gt; \"x\" 'y' "
-                     "A</xProd>"),
+  EXPECT_NE(cfe.find("<xProd>Caf\xc3\xa9 \xe2\x82\xac &amp; &lt;&gt; \"x\" "
+                     "'y' A</xProd>"),
             std::string::npos);
   ConfereDocumento(cfe, v[8].substr(3), v[7], v[9], v[10], v[11]);
 }
@@ -138,6 +137,46 @@ TEST_F(Assinatura, TesteFimAFim) {
 std::string LeTudo(const std::string& caminho) {
   std::ifstream f(caminho, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The certificate the documents carry is a development SAT's: the serial in
+// the subject's serialNumber, CN "<razão social>:<CNPJ>", the CNPJ in the
+// ICP-Brasil otherName 2.16.76.1.3.3 of subjectAltName, keyUsage for
+// signing and key encipherment, issued by the development CA.
+TEST_F(Assinatura, CertificadoDeUmSatDeDesenvolvimento) {
+  SatDeTeste sat;
+  const auto v = sat.Vende("000001");
+  ASSERT_EQ(v.size(), 12u);
+  const std::string cfe = DecodificaBase64(v[6]);
+  const size_t de = cfe.find("<X509Certificate>") + 17;
+  const std::string der =
+      DecodificaBase64(cfe.substr(de, cfe.find("</X509Certificate>") - de));
+  EXPECT_EQ(der, std::string(cripto::kCertificadoDispositivoEmbutido.begin(),
+                             cripto::kCertificadoDispositivoEmbutido.end()));
+  // otherName { 2.16.76.1.3.3, [0] OCTET STRING "08723218000186" }
+  EXPECT_NE(der.find("\x06\x05\x60\x4c\x01\x03\x03\xa0\x10\x04\x0e"
+                     "08723218000186"),
+            std::string::npos);
+  const std::string d = dir_.Caminho();
+  Grava(d + "/cert.der", der);
+  ASSERT_TRUE(Executa("openssl x509 -inform DER -in " + d +
+                      "/cert.der -noout -subject -nameopt RFC2253 -ext "
+                      "keyUsage -out " +
+                      d + "/texto"));
+  ASSERT_TRUE(Executa("openssl x509 -inform DER -in " + d + "/cert.der -out " +
+                      d + "/cert.pem"));
+  const std::string texto = LeTudo(d + "/texto");
+  EXPECT_NE(texto.find("subject=serialNumber=900004019,CN=EMITENTE DE "
+                       "DESENVOLVIMENTO DO SAT LTDA:08723218000186,OU=Somente "
+                       "para o simulador,OU=AC SAT de desenvolvimento do "
+                       "satsim,O=satqelmo,C=BR"),
+            std::string::npos)
+      << texto;
+  EXPECT_NE(texto.find("Digital Signature, Non Repudiation, Key Encipherment"),
+            std::string::npos)
+      << texto;
+  EXPECT_TRUE(Executa("openssl verify -CAfile " + kCertificados + "/ac.pem " +
+                      d + "/cert.pem"));
 }
 
 // Another key and certificate, as satsim's --chave-privada and

@@ -59,8 +59,8 @@ TEST(Ativacao, NovoDispositivoAtivadoComOCodigoDado) {
   ASSERT_EQ(status.size(), 28u);
   // The dates of the certificate the device signs with.
   const ValidadeCertificado v = ValidadeCertificadoDispositivo();
-  EXPECT_EQ(v.emissao, "20261226");
-  EXPECT_EQ(v.vencimento, "20561225");
+  EXPECT_EQ(v.emissao, "20270103");
+  EXPECT_EQ(v.vencimento, "20570102");
   EXPECT_EQ(status[25], v.emissao);
   EXPECT_EQ(status[26], v.vencimento);
   EXPECT_EQ(sat.Campos("000007|ConsultarStatusOperacional|qualquer")[1],

@@ -384,5 +384,21 @@ TEST_P(Layout, CamposComoOHostConta) {
 INSTANTIATE_TEST_SUITE_P(Respostas, Layout, testing::ValuesIn(Casos()),
                          [](const auto& i) { return i.param.nome; });
 
+// TesteFimAFim's success leaves cod empty, as a device's reply does; its
+// refusal carries the rule's code there.
+TEST(TesteFimAFim, CodVazioNoSucesso) {
+  SatDeTeste sat;
+  const auto f = Campos(sat.Envia("000009|TesteFimAFim|12345678|" +
+                                  satsim_teste::VendaExemplo()));
+  ASSERT_EQ(f.size(), 9u);
+  EXPECT_EQ(f[1], "09000");
+  EXPECT_EQ(f[2], "Emitido com sucesso");
+  EXPECT_EQ(f[3], "");
+  EXPECT_EQ(f[4], "");
+  const auto r = Campos(sat.Envia("000010|TesteFimAFim|12345678|nada"));
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[3], "1999");
+}
+
 }  // namespace
 }  // namespace satsim

@@ -127,7 +127,32 @@ std::vector<CasoEntrada> Casos() {
              ">\x01"
              "Caf"),
        "1999", ""},
-      {"Utf8Invalido", Troca(v, "ISO-8859-1", "UTF-8"), "1999", ""},
+      // SEFAZ-SP's filling guide: UTF-8 alone, and a CFOP beginning with 5.
+      {"Utf8Invalido", Troca(v, "Caf\xc3\xa9", "Caf\xe9"), "1999", ""},
+      {"Utf8InvalidoSemDeclaracao",
+       Troca(Troca(v, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", ""),
+             "Caf\xc3\xa9", "Caf\xe9"),
+       "1999", ""},
+      {"DeclaradoLatin1", Troca(v, "\"UTF-8\"", "\"ISO-8859-1\""), "1999",
+       "ISO-8859-1"},
+      {"DeclaradoWindows1252", Troca(v, "\"UTF-8\"", "'windows-1252'"), "1999",
+       "windows-1252"},
+      {"DeclaradoUtf16", Troca(v, "\"UTF-8\"", "\"UTF-16\""), "1999", "UTF-16"},
+      // A name no encoding has: the declaration is malformed, not echoed.
+      {"NomeDeCodificacaoLongo",
+       Troca(v, "\"UTF-8\"", "\"" + std::string(41, 'a') + "\""), "1999", ""},
+      {"CfopInterestadual", Troca(v, "<CFOP>5102", "<CFOP>6102"), "1242",
+       "det[1]/prod/CFOP"},
+      {"CfopDeEntrada", Troca(v, "<CFOP>5102", "<CFOP>1102"), "1242",
+       "det[1]/prod/CFOP"},
+      // A self-closed root reaches the device as its start tag alone (the
+      // library strips what follows "CFe" up to '>'): judged by the layout.
+      {"RaizAutoFechada", "<?xml version=\"1.0\"?><CFe/>", "1001",
+       "CFe/infCFe"},
+      {"RaizSoComInicio", "<?xml version=\"1.0\"?><CFe>", "1001", "CFe/infCFe"},
+      {"RaizAbertaComFilho", "<CFe><infCFe versaoDadosEnt=\"0.08\">", "1999",
+       ""},
+      {"VendaSemFimDaRaiz", v.substr(0, v.size() - 6), "1999", ""},
       {"NomeComDigitoNoInicio", Troca(v, "<dest>", "<1a/><dest>"), "1999", ""},
       {"PrefixoVazio", Troca(v, "<CFe>", "<CFe xmlns:=\"x\">"), "1999", ""},
       {"Doctype", Troca(v, "<CFe>", "<!DOCTYPE CFe><CFe>"), "1999", ""},
@@ -160,6 +185,96 @@ TEST_P(EntradaRecusada, CodigoEElementoNaMensagem) {
 INSTANTIATE_TEST_SUITE_P(Leiaute, EntradaRecusada, testing::ValuesIn(Casos()),
                          [](const auto& i) { return i.param.nome; });
 
+// The refusals of what is not UTF-8 name UTF-8.
+TEST(EntradaRecusada, ForaDeUtf8NomeiaUtf8) {
+  const std::string v = satsim_teste::VendaExemplo();
+  for (const std::string& venda : {Troca(v, "Caf\xc3\xa9", "Caf\xe9"),
+                                   Troca(v, "\"UTF-8\"", "\"ISO-8859-1\"")}) {
+    SatDeTeste sat;
+    const auto f = Campos(sat.Envia(PedidoVenda("000001", "12345678", venda)));
+    ASSERT_EQ(f.size(), 6u) << satsim_teste::Junta(f);
+    EXPECT_NE(f[3].find("UTF-8 (o SAT s\xf3 aceita UTF-8)"), std::string::npos)
+        << f[3];
+  }
+}
+
+// UTF-8 declared in any case, or not declared, or with a byte order mark.
+TEST(EntradaAceita, Utf8DeclaradoOuNao) {
+  const std::string v = satsim_teste::VendaExemplo();
+  const std::string declaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (const std::string& venda :
+       {Troca(v, "\"UTF-8\"", "\"utf-8\""), Troca(v, "\"UTF-8\"", "'Utf-8'"),
+        Troca(v, declaracao, ""), "\xEF\xBB\xBF" + v}) {
+    SatDeTeste sat;
+    const auto f = Campos(sat.Envia(PedidoVenda("000001", "12345678", venda)));
+    ASSERT_EQ(f.size(), 12u) << satsim_teste::Junta(f);
+    EXPECT_EQ(f[1], "06000");
+  }
+}
+
+// The layout's occurrence limits: up to the limit authorised, one more
+// refused 1001 naming the first one beyond.
+struct CasoLimite {
+  std::string nome;
+  std::string (*venda)(size_t n);
+  size_t limite;
+  std::string alem;  // the element named one beyond the limit
+};
+
+void PrintTo(const CasoLimite& c, std::ostream* os) { *os << c.nome; }
+
+std::string ComItensIguais(size_t n) {
+  std::string itens;
+  for (size_t i = 1; i <= n; ++i)
+    itens += Item(static_cast<int>(i), "1.0000", "1.00", "");
+  return Troca(ComItens(itens), "<vMP>30.00</vMP>", "<vMP>1000.00</vMP>");
+}
+
+std::string ComPagamentos(size_t n) {
+  std::string mps;
+  for (size_t i = 0; i < n; ++i) mps += "<MP><cMP>01</cMP><vMP>3.00</vMP></MP>";
+  return Troca(satsim_teste::VendaExemplo(),
+               "<MP><cMP>01</cMP><vMP>30.00</vMP></MP>", mps);
+}
+
+std::string ComObservacoes(size_t n) {
+  std::string obs;
+  for (size_t i = 0; i < n; ++i)
+    obs +=
+        "<obsFiscoDet xCampoDet=\"campo\"><xTextoDet>texto</xTextoDet>"
+        "</obsFiscoDet>";
+  return Troca(satsim_teste::VendaExemplo(), "<indRegra>A</indRegra></prod>",
+               "<indRegra>A</indRegra>" + obs + "</prod>");
+}
+
+class LimiteDeOcorrencias : public testing::TestWithParam<CasoLimite> {};
+
+TEST_P(LimiteDeOcorrencias, NoLimiteAceitaAlemRecusa) {
+  const CasoLimite& c = GetParam();
+  SatDeTeste sat;
+  const auto ok =
+      Campos(sat.Envia(PedidoVenda("000001", "12345678", c.venda(c.limite))));
+  ASSERT_EQ(ok.size(), 12u) << satsim_teste::Junta(ok);
+  EXPECT_EQ(ok[1], "06000");
+  const auto f = Campos(
+      sat.Envia(PedidoVenda("000002", "12345678", c.venda(c.limite + 1))));
+  ASSERT_EQ(f.size(), 6u) << satsim_teste::Junta(f);
+  EXPECT_EQ(f[1], "06010");
+  EXPECT_EQ(f[2], "1001");
+  EXPECT_EQ(f[3],
+            "Rejei\xe7\xe3o: ocorr\xea"
+            "ncias al\xe9m do limite do leiaute: " +
+                c.alem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leiaute, LimiteDeOcorrencias,
+    testing::Values(CasoLimite{"Itens", ComItensIguais, 500, "det[501]"},
+                    CasoLimite{"Pagamentos", ComPagamentos, 10, "pgto/MP[11]"},
+                    CasoLimite{"ObservacoesDoFisco", ComObservacoes, 10,
+                               "det[1]/prod/obsFiscoDet[11]"}),
+    [](const auto& i) { return i.param.nome; });
+
 // Every payment code of the table, Pix (17) included.
 TEST(EntradaAceita, CadaMeioDePagamentoDaTabela) {
   for (const char* cmp : {"01", "02", "03", "04", "05", "10", "11", "12", "13",
@@ -184,8 +299,8 @@ TEST(EntradaAceita, GruposOpcionaisEValoresDoHost) {
             "<entrega><xLgr>Rua A</xLgr><nro>1</nro><xCpl>fundos</xCpl>"
             "<xBairro>Centro</xBairro><xMun>Santos</xMun><UF>SP</UF>"
             "</entrega>");
-  v = Troca(v, "<xProd>Caf\xe9</xProd><CFOP>",
-            "<cEAN>7891234567895</cEAN><xProd>Caf\xe9</xProd>"
+  v = Troca(v, "<xProd>Caf\xc3\xa9</xProd><CFOP>",
+            "<cEAN>7891234567895</cEAN><xProd>Caf\xc3\xa9</xProd>"
             "<NCM>09012100</NCM><CFOP>");
   v = Troca(v, "<indRegra>A</indRegra></prod>",
             "<indRegra>A</indRegra><obsFiscoDet xCampoDet=\"campo\">"
@@ -245,8 +360,10 @@ TEST_P(CancelamentoRecusado, NoSeuLeiaute) {
   ASSERT_EQ(f.size(), 6u) << satsim_teste::Junta(f);
   EXPECT_EQ(f[1], "07007");
   EXPECT_EQ(f[2], c.rejeicao) << f[3];
-  EXPECT_EQ(f[3].substr(f[3].size() - c.elemento.size() - 2),
-            ": " + c.elemento);
+  if (!c.elemento.empty()) {
+    EXPECT_EQ(f[3].substr(f[3].size() - c.elemento.size() - 2),
+              ": " + c.elemento);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,7 +378,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCancelamento{"TotalDoHost", "<total/>",
                          "<total><vCFe>20.67</vCFe></total>", "1999",
                          "total/vCFe"},
-        CasoCancelamento{"SemEmit", "<emit/>", "", "1001", "infCFe/emit"}),
+        CasoCancelamento{"SemEmit", "<emit/>", "", "1001", "infCFe/emit"},
+        CasoCancelamento{
+            "DeclaradoLatin1", "<CFeCanc>",
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><CFeCanc>", "1999",
+            "ISO-8859-1"},
+        CasoCancelamento{"Utf8Invalido", "a|b", "\xe7", "1999", ""}),
     [](const auto& i) { return i.param.nome; });
 
 TEST(DigitosVerificadores, CnpjECpf) {

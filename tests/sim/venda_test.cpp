@@ -66,8 +66,8 @@ TEST(EnviarDadosVenda, AutorizaEDevolveOCfeComprimido) {
             std::string::npos);
   EXPECT_NE(cfe.find("<DigestValue>"), std::string::npos);
   EXPECT_NE(cfe.find("<SignatureValue>"), std::string::npos);
-  // Latin-1 text of the sale kept as it was.
-  EXPECT_NE(cfe.find("<xProd>Caf\xe9</xProd>"), std::string::npos);
+  // The sale's UTF-8 text kept as it was.
+  EXPECT_NE(cfe.find("<xProd>Caf\xc3\xa9</xProd>"), std::string::npos);
   EXPECT_EQ(cfe.substr(cfe.size() - 6), "</CFe>");
 
   const auto& ultima = d.UltimaVenda();

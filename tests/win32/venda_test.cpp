@@ -110,8 +110,8 @@ TEST_F(Venda, VendaRealComOCFeAutorizadoDecodificado) {
   EXPECT_EQ(campos[8], IdInfCFe(cfe));
   EXPECT_NE(cfe.find("<vCFe>" + campos[9] + "</vCFe>"), std::string::npos);
   for (int item : {1, 200})
-    EXPECT_NE(cfe.find("A\xc7\xda"
-                       "CAR com ma\xe7\xe3 n\xba " +
+    EXPECT_NE(cfe.find("A\xc3\x87\xc3\x9a"
+                       "CAR com ma\xc3\xa7\xc3\xa3 n\xc2\xba " +
                        std::to_string(item) + "</xProd>"),
               std::string::npos)
         << item;

@@ -8,6 +8,7 @@
 // PORTA is the number of the SAT's COM port, CODIGO its activation code.
 
 using System;
+using System.Text;
 using Satqelmo;
 
 static class Venda {
@@ -16,14 +17,16 @@ static class Venda {
   const string SoftwareHouse =
       "<CNPJ>16716114000172</CNPJ>" +
       "<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC>";
+  // Sent in UTF-8, as the binding sends every document.
+  const string Produto = "P\u00c3O DE QUEIJO";
   const string DadosVenda =
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
       "<CFe versao=\"0.07\"><infCFe versaoDadosEnt=\"0.07\"><ide>" +
       SoftwareHouse + "<numeroCaixa>001</numeroCaixa></ide>" +
       "<emit><CNPJ>08723218000186</CNPJ><IE>149626224113</IE>" +
       "<indRatISSQN>N</indRatISSQN></emit><dest/>" +
       "<det nItem=\"1\"><prod><cProd>0001</cProd>" +
-      "<xProd>CAF\u00c9 TORRADO</xProd><NCM>09012100</NCM><CFOP>5102</CFOP>" +
+      "<xProd>" + Produto + "</xProd><NCM>19052090</NCM><CFOP>5102</CFOP>" +
       "<uCom>kg</uCom><qCom>1.0000</qCom><vUnCom>10.50</vUnCom>" +
       "<indRegra>A</indRegra></prod><imposto><ICMS><ICMSSN102><Orig>0</Orig>" +
       "<CSOSN>102</CSOSN></ICMSSN102></ICMS><PIS><PISSN><CST>49</CST>" +
@@ -63,12 +66,11 @@ static class Venda {
     Console.WriteLine("CodigoErro: {0} {1}", erro.Codigo,
                       erro.Texto().Replace("\n", " "));
 
-    // The authorised CF-e, decoded from the reply; its text came back in
-    // Windows-1252 as it went.
-    string cfe = Sat.Texto(Sat.Base64ToAscii()).TrimEnd();
+    // The authorised CF-e, decoded from the reply: UTF-8, as it went.
+    string cfe = Sat.Texto(Sat.Base64ToAscii(), Encoding.UTF8).TrimEnd();
     Console.WriteLine("CF-e autorizado: {0} caracteres", cfe.Length);
     if (!cfe.EndsWith("</CFe>") || !cfe.Contains(chave.Substring(3)) ||
-        !cfe.Contains("CAF\u00c9 TORRADO")) {
+        !cfe.Contains("<xProd>" + Produto + "</xProd>")) {
       Console.WriteLine("CF-e inesperado: {0}", cfe);
       return 1;
     }
@@ -81,7 +83,7 @@ static class Venda {
         Sat.GeraNumeroSessao(), codigo, chave, cancelamento));
     if (cancelada.Length != 12 || cancelada[1] != "07000")
       return Falha("cancelamento recusado", cancelada);
-    string canc = Sat.Texto(Sat.Base64ToAscii());
+    string canc = Sat.Texto(Sat.Base64ToAscii(), Encoding.UTF8);
     Console.WriteLine("cancelamento: {0} {1}", cancelada[1], cancelada[3]);
     if (!canc.Contains(chave.Substring(3))) {
       Console.WriteLine("CFeCanc inesperado: {0}", canc);

@@ -17,7 +17,8 @@ program venda;
 
 uses
 {$IFDEF FPC}{$IFDEF UNIX}
-  cwstring, { the console's UTF-8 from the replies' code page 1252 }
+  cwstring, { the console's UTF-8 from the replies' code page 1252, and the
+              documents' UTF-8 }
 {$ENDIF}{$ENDIF}
   SysUtils,
   satqelmo in '../satqelmo.pas';
@@ -27,19 +28,29 @@ const
     the software house it is associated with. The sale pays its total. }
   SoftwareHouse = '<CNPJ>16716114000172</CNPJ>' +
     '<signAC>SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT</signAC>';
-  Produto = 'CAF'#$C9' TORRADO';
-  DadosVenda = '<?xml version="1.0" encoding="ISO-8859-1"?>' +
+
+{ The product, with an accented letter: sent in UTF-8, as the unit's
+  documents go. }
+function Produto: UnicodeString;
+begin
+  Result := 'P' + WideChar($C3) + 'O DE QUEIJO';
+end;
+
+function DadosVenda: UnicodeString;
+begin
+  Result := '<?xml version="1.0" encoding="UTF-8"?>' +
     '<CFe versao="0.07"><infCFe versaoDadosEnt="0.07"><ide>' + SoftwareHouse +
     '<numeroCaixa>001</numeroCaixa></ide>' +
     '<emit><CNPJ>08723218000186</CNPJ><IE>149626224113</IE>' +
     '<indRatISSQN>N</indRatISSQN></emit><dest/>' +
     '<det nItem="1"><prod><cProd>0001</cProd><xProd>' + Produto +
-    '</xProd><NCM>09012100</NCM><CFOP>5102</CFOP><uCom>kg</uCom>' +
+    '</xProd><NCM>19052090</NCM><CFOP>5102</CFOP><uCom>kg</uCom>' +
     '<qCom>1.0000</qCom><vUnCom>10.50</vUnCom><indRegra>A</indRegra></prod>' +
     '<imposto><ICMS><ICMSSN102><Orig>0</Orig><CSOSN>102</CSOSN></ICMSSN102>' +
     '</ICMS><PIS><PISSN><CST>49</CST></PISSN></PIS><COFINS><COFINSSN>' +
     '<CST>49</CST></COFINSSN></COFINS></imposto></det><total/>' +
     '<pgto><MP><cMP>01</cMP><vMP>10.50</vMP></MP></pgto></infCFe></CFe>';
+end;
 
 type
   TCampos = array of TextoSat;
@@ -86,7 +97,8 @@ end;
 function Executa(porta: Integer; const codigo: TextoSat): Integer;
 var
   consulta, r, c, semPorta: TCampos;
-  chave, cfe, canc, cancelamento, mapa, mensagem: TextoSat;
+  chave, mapa, mensagem: TextoSat;
+  cfe, canc, cancelamento: XmlSat;
   erro: TRegistroErroSat;
 begin
   AbreSerialSAT(porta, 0, 0, 0, 0);
@@ -97,7 +109,7 @@ begin
   WriteLn('ConsultarSAT: ', consulta[1], ' ', consulta[2]);
 
   r := Campos(RespostaSat(EnviarDadosVenda(GeraNumeroSessao,
-    PAnsiChar(codigo), PAnsiChar(TextoSat(DadosVenda)))));
+    PAnsiChar(codigo), PAnsiChar(XmlSat(DadosVenda)))));
   if (Length(r) <> 12) or (r[1] <> '06000') then
     Exit(Falha('venda recusada', r));
   chave := r[8];
@@ -106,27 +118,29 @@ begin
   mensagem := StringReplace(MensagemErroSat(erro), #10, ' ', [rfReplaceAll]);
   WriteLn('CodigoErro: ', erro.Codigo, ' ', mensagem);
 
-  { The authorised CF-e, decoded from the reply; its text came back in
-    code page 1252 as it went. }
-  cfe := TrimRight(RespostaSat(Base64ToAscii));
+  { The authorised CF-e, decoded from the reply: UTF-8, as it went. }
+  cfe := RespostaXmlSat(Base64ToAscii);
+  while (cfe <> '') and (cfe[Length(cfe)] <= ' ') do
+    SetLength(cfe, Length(cfe) - 1);
   WriteLn('CF-e autorizado: ', Length(cfe), ' caracteres');
   if (Copy(cfe, Length(cfe) - 5, 6) <> '</CFe>') or
-    (Pos(Copy(chave, 4, 44), cfe) = 0) or (Pos(Produto, cfe) = 0) then
+    (Pos(XmlSat(Copy(chave, 4, 44)), cfe) = 0) or
+    (Pos(XmlSat('<xProd>' + Produto + '</xProd>'), cfe) = 0) then
   begin
     WriteLn('CF-e inesperado: ', cfe);
     Exit(1);
   end;
 
-  cancelamento := '<CFeCanc><infCFe chCanc="' + chave + '"><ide>' +
+  cancelamento := XmlSat('<CFeCanc><infCFe chCanc="' + chave + '"><ide>' +
     SoftwareHouse + '<numeroCaixa>001</numeroCaixa></ide><emit/><dest/>' +
-    '<total/><infAdic/></infCFe></CFeCanc>';
+    '<total/><infAdic/></infCFe></CFeCanc>');
   c := Campos(RespostaSat(CancelarUltimaVenda(GeraNumeroSessao,
     PAnsiChar(codigo), PAnsiChar(chave), PAnsiChar(cancelamento))));
   if (Length(c) <> 12) or (c[1] <> '07000') then
     Exit(Falha('cancelamento recusado', c));
-  canc := RespostaSat(Base64ToAscii);
+  canc := RespostaXmlSat(Base64ToAscii);
   WriteLn('cancelamento: ', c[1], ' ', c[3]);
-  if Pos(Copy(chave, 4, 44), canc) = 0 then
+  if Pos(XmlSat(Copy(chave, 4, 44)), canc) = 0 then
   begin
     WriteLn('CFeCanc inesperado: ', canc);
     Exit(1);
