@@ -6,10 +6,11 @@
 # samples, a sample sale and cancellation, the simulator DLL in simulador/
 # (when the build has it), a README, the reference pages of docs/, the
 # licence, the changelog and the third-party notices; every text file with
-# CR LF line ends. The DLLs and the programs are stripped: their DWARF debug information goes into
-# satqelmo-<version>-win32-debug, one file per binary, which each binary names
-# (.gnu_debuglink, with its CRC). Both folders are zipped beside them, with a
-# file of SHA-256 sums.
+# CR LF line ends. The DLLs and the programs are stripped: their DWARF debug
+# information goes into satqelmo-<version>-win32-debug, one file per binary,
+# which each binary names
+# (.gnu_debuglink, with its CRC). Both folders are zipped beside them, each
+# zip with a file of its SHA-256 sum that checks with that zip alone.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(SATQELMO_WINDOWS win64)
   set(SATQELMO_WINDOWS_BITS 64)
@@ -57,6 +58,8 @@ set(SATQELMO_DEPURACAO ${CMAKE_BINARY_DIR}/${SATQELMO_DEPURACAO_NOME})
 set(SATQELMO_ZIP ${CMAKE_BINARY_DIR}/${SATQELMO_PASTA_NOME}.zip)
 set(SATQELMO_ZIP_DEPURACAO ${CMAKE_BINARY_DIR}/${SATQELMO_DEPURACAO_NOME}.zip)
 set(SATQELMO_SOMAS ${CMAKE_BINARY_DIR}/${SATQELMO_PASTA_NOME}.sha256)
+set(SATQELMO_SOMAS_DEPURACAO
+  ${CMAKE_BINARY_DIR}/${SATQELMO_DEPURACAO_NOME}.sha256)
 configure_file(README-windows.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt
   @ONLY)
 
@@ -130,6 +133,7 @@ texto(${PROJECT_SOURCE_DIR}/bindings/delphi/exemplo/venda.dpr
 texto(${PROJECT_SOURCE_DIR}/examples/venda.xml exemplos/venda.xml)
 texto(${PROJECT_SOURCE_DIR}/examples/cancelamento.xml
   exemplos/cancelamento.xml)
+texto(${PROJECT_SOURCE_DIR}/examples/host.c exemplos/host.c)
 # The reference pages that README.txt points to, as the repository has them.
 file(GLOB SATQELMO_PAGINAS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 foreach(pagina IN LISTS SATQELMO_PAGINAS)
@@ -160,7 +164,7 @@ endif()
 # The folders are made anew each time, so that they hold exactly what is
 # listed above; the zips hold the folders (their names as the top folder).
 add_custom_command(OUTPUT ${SATQELMO_ZIP} ${SATQELMO_ZIP_DEPURACAO}
-    ${SATQELMO_SOMAS}
+    ${SATQELMO_SOMAS} ${SATQELMO_SOMAS_DEPURACAO}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${SATQELMO_PASTA} ${SATQELMO_DEPURACAO}
     ${SATQELMO_ZIP} ${SATQELMO_ZIP_DEPURACAO}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SATQELMO_PASTA_DIRETORIOS}
@@ -170,11 +174,13 @@ add_custom_command(OUTPUT ${SATQELMO_ZIP} ${SATQELMO_ZIP_DEPURACAO}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${SATQELMO_ZIP_DEPURACAO} --format=zip
     ${SATQELMO_DEPURACAO_NOME}
   COMMAND ${CMAKE_COMMAND} -DSAIDA=${SATQELMO_SOMAS}
-    -DARQUIVOS=${SATQELMO_ZIP}|${SATQELMO_ZIP_DEPURACAO}
+    -DARQUIVOS=${SATQELMO_ZIP} -P ${CMAKE_CURRENT_SOURCE_DIR}/somas.cmake
+  COMMAND ${CMAKE_COMMAND} -DSAIDA=${SATQELMO_SOMAS_DEPURACAO}
+    -DARQUIVOS=${SATQELMO_ZIP_DEPURACAO}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/somas.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   DEPENDS ${SATQELMO_PASTA_DEPENDE} crlf.cmake somas.cmake
   COMMENT "Ready folder ${SATQELMO_PASTA_NOME} and its zip"
   VERBATIM)
 add_custom_target(pasta_windows ALL DEPENDS ${SATQELMO_ZIP}
-  ${SATQELMO_ZIP_DEPURACAO} ${SATQELMO_SOMAS})
+  ${SATQELMO_ZIP_DEPURACAO} ${SATQELMO_SOMAS} ${SATQELMO_SOMAS_DEPURACAO})

@@ -173,6 +173,21 @@ bool Dispositivo::AbreEstado(std::string* erro) {
                             memoria_, erro);
 }
 
+bool Dispositivo::RecarregaEstado(std::string* erro) {
+  if (config_.arquivoEstado.empty()) return true;
+  bool existe = false;
+  MemoriaSat lida;
+  if (!LeArquivoEstado(config_.arquivoEstado, config_.numeroSerie, &lida,
+                       &existe, erro))
+    return false;
+  if (!existe)
+    return GravaArquivoEstado(config_.arquivoEstado, config_.numeroSerie,
+                              memoria_, erro);
+  memoria_ = std::move(lida);
+  AplicaAjustes();
+  return true;
+}
+
 const RecusaForcada* Dispositivo::RecusaDevida(const std::string& comando) {
   for (size_t i = 0; i < config_.recusas.size(); ++i) {
     if (config_.recusas[i].comando != comando || recusasRestantes_[i] == 0)

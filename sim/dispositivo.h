@@ -84,6 +84,12 @@ class Dispositivo {
   // it does nothing.
   bool AbreEstado(std::string* erro);
 
+  // Reads the state file again, which another process may have changed
+  // since, and puts this device's settings over it (a new file is written
+  // from the memory). False with the reason, the memory as it was, when the
+  // file cannot be read.
+  bool RecarregaEstado(std::string* erro);
+
   // The reply to a request frame's payload ("%06d|Command|params..."). Never
   // fails: a request it cannot serve gets an error reply. Empty when the
   // device does not answer (the mute status fault).

@@ -45,6 +45,12 @@ class Equipamento {
   Equipamento& operator=(const Equipamento&) = delete;
 
   const ConfiguracaoEquipamento& Configuracao() const { return config_; }
+  // The device behind the line, and another in its place (the line's
+  // timeline goes on).
+  Dispositivo& Modelo() { return *dispositivo_; }
+  void TrocaModelo(std::unique_ptr<Dispositivo> dispositivo) {
+    dispositivo_ = std::move(dispositivo);
+  }
 
   // The request bytes, as written at `agora` (ms): each complete frame is
   // answered, its reply planned on the timeline. False once the line is down.

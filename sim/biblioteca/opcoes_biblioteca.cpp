@@ -107,6 +107,8 @@ bool LeOpcoesBiblioteca(std::string_view texto, OpcoesBiblioteca* opcoes,
     }
     if (p == "--fabrica") {
       opcoes->fabrica = true;
+    } else if (p == "--sem-estado-arquivo") {
+      opcoes->semArquivo = true;
     } else if (p == "--porta" || p.rfind("--porta=", 0) == 0) {
       std::string valor;
       if (p != "--porta")
@@ -143,11 +145,17 @@ bool LeOpcoesBiblioteca(std::string_view texto, OpcoesBiblioteca* opcoes,
     opcoes->portas.push_back(porta);
     proxima = porta + 1;
   }
-  for (const OpcoesDispositivo& d : opcoes->satsim.dispositivos)
+  for (const OpcoesDispositivo& d : opcoes->satsim.dispositivos) {
     if (!d.configuracao.link.empty() || !d.configuracao.sysfs.empty()) {
       *erro = "--link e --sysfs n\xe3o valem na biblioteca simulada";
       return false;
     }
+    if (opcoes->semArquivo &&
+        !d.configuracao.dispositivo.arquivoEstado.empty()) {
+      *erro = "--sem-estado-arquivo e --estado-arquivo n\xe3o v\xe3o juntos";
+      return false;
+    }
+  }
   return true;
 }
 

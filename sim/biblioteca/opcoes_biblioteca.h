@@ -1,7 +1,7 @@
 // The simulator library's options: satsim's, in one text taken from the
 // SATQELMO_SIM environment variable or else from the "Opcoes" key of the
 // [simulador] section of satqelmo.ini in the current directory, plus the
-// library's own --porta and --fabrica.
+// library's own --porta, --fabrica and --sem-estado-arquivo.
 #pragma once
 
 #include <string>
@@ -21,6 +21,9 @@ struct OpcoesBiblioteca {
   std::vector<int> portas;
   // Every device starts from the factory state: its state file is replaced.
   bool fabrica = false;
+  // No device has a state file: each process has devices of its own, from
+  // the options alone (parallel jobs on one machine).
+  bool semArquivo = false;
 };
 
 // The options text and where it came from ("SATQELMO_SIM", "satqelmo.ini"),

@@ -51,6 +51,14 @@ const char* PlataformaPrefixoPorta() { return kPrefixo; }
 
 std::size_t PlataformaTamanhoCaminhoPorta() { return 64; }
 
+// The refused options, named after the library's own message.
+const char* PlataformaMotivoSemPorta() {
+  auto trava = satsim::TravaSimulados();
+  const bool nenhum = satsim::Simulados().empty();
+  const std::string& aviso = satsim::AvisoSimulados();
+  return nenhum && !aviso.empty() ? aviso.c_str() : nullptr;
+}
+
 PortaSerial PlataformaAbrePorta(const char* caminho) {
   if (caminho == nullptr) return kSemPorta;
   // "\\.\COM3", or "COM3" alone; the name in any case, as Windows takes it.
@@ -63,6 +71,12 @@ PortaSerial PlataformaAbrePorta(const char* caminho) {
     if (!MesmoNome(caminho, p.equipamento->Configuracao().nomePorta)) continue;
     if (p.aberta || p.equipamento->Desligado(PlataformaRelogioMs()))
       return kSemPorta;
+    std::string motivo;
+    if (!satsim::TomaDispositivo(p, &motivo)) {
+      GravaLog(motivo.c_str());
+      PlataformaRastro((motivo + "\n").c_str());
+      return kSemPorta;
+    }
     p.aberta = true;
     p.tempos = {};
     GravaLog(p.aviso.c_str());
@@ -76,6 +90,7 @@ bool PlataformaFechaPorta(PortaSerial porta) {
   PortaSimulada* p = satsim::PortaDoHandle(porta);
   if (p == nullptr) return false;
   p->aberta = false;
+  satsim::SoltaDispositivo(*p);
   return true;
 }
 

@@ -36,28 +36,25 @@ std::mutex& Mutex() {
   return m;
 }
 
-// The device's state file: held by this process alone, replaced by the
-// factory state when asked. Fills *aviso with what the log is to say.
-void PreparaEstado(ConfiguracaoDispositivo& d, bool fabrica,
-                   const std::string& diretorio, std::intptr_t* trava,
-                   std::string* aviso) {
-  if (d.arquivoEstado.empty()) {
-    if (diretorio.empty()) return;
-    d.arquivoEstado =
-        CaminhoEm(diretorio, "simulador-" + d.numeroSerie + ".estado");
-  }
-  std::string erro;
-  *trava = TravaArquivo(d.arquivoEstado, &erro);
-  if (*trava == -1) {
-    *aviso +=
-        "; estado s\xf3 das op\xe7\xf5"
-        "es, sem arquivo: " +
-        EmLatin1(erro);
-    d.arquivoEstado.clear();
-    return;
-  }
-  if (fabrica) std::remove(d.arquivoEstado.c_str());
-  *aviso += "; estado em " + d.arquivoEstado;
+const std::string kSemArquivo =
+    "; estado s\xf3 das op\xe7\xf5"
+    "es, sem arquivo";
+
+// The device from the options alone, for good, with why in the log's line.
+void SemArquivo(PortaSimulada& p, const std::string& porque) {
+  ConfiguracaoDispositivo d = p.equipamento->Configuracao().dispositivo;
+  d.arquivoEstado.clear();
+  p.equipamento->TrocaModelo(std::make_unique<Dispositivo>(d));
+  p.semArquivo = true;
+  p.aviso = p.base + porque;
+}
+
+void Origem(PortaSimulada& p) {
+  if (!p.origem.empty())
+    p.aviso +=
+        "; op\xe7\xf5"
+        "es de " +
+        p.origem;
 }
 
 void Faz(Conjunto& c) {
@@ -72,14 +69,20 @@ void Faz(Conjunto& c) {
         origem + " recusadas: " + EmLatin1(erro);
     return;
   }
-  std::string erroDiretorio;
+  // Where the devices without a file of their own keep their state, or why
+  // they have none.
+  std::string semMotivo = " (--sem-estado-arquivo)";
   std::string diretorio;
   const bool algumSemArquivo = [&] {
     for (const auto& d : opcoes.satsim.dispositivos)
       if (d.configuracao.dispositivo.arquivoEstado.empty()) return true;
     return false;
   }();
-  if (algumSemArquivo) diretorio = DiretorioEstadoPadrao(&erroDiretorio);
+  if (algumSemArquivo && !opcoes.semArquivo) {
+    std::string erroDiretorio;
+    diretorio = DiretorioEstadoPadrao(&erroDiretorio);
+    semMotivo = ": " + EmLatin1(erroDiretorio);
+  }
 
   const bool verboso = opcoes.satsim.verboso;
   for (std::size_t i = 0; i < opcoes.satsim.dispositivos.size(); ++i) {
@@ -87,6 +90,9 @@ void Faz(Conjunto& c) {
     ConfiguracaoEquipamento e;
     e.dispositivo = std::move(o.configuracao.dispositivo);
     e.dispositivo.identificacao = kIdentificacao;
+    if (e.dispositivo.arquivoEstado.empty() && !diretorio.empty())
+      e.dispositivo.arquivoEstado = CaminhoEm(
+          diretorio, "simulador-" + e.dispositivo.numeroSerie + ".estado");
     e.falha = o.configuracao.falha;
     e.nomePorta = "COM" + std::to_string(opcoes.portas[i]);
     e.arquivoQuadros = o.arquivoQuadros;
@@ -96,32 +102,20 @@ void Faz(Conjunto& c) {
         PlataformaRastro((prefixo + linha + "\n").c_str());
     };
     PortaSimulada p;
-    p.aviso = "SIMULADOR satqelmo: " + e.nomePorta +
-              " \xe9 um SAT simulado (s\xe9rie " + e.dispositivo.numeroSerie +
-              "), n\xe3o um equipamento";
-    if (e.dispositivo.arquivoEstado.empty() && diretorio.empty())
-      p.aviso +=
-          "; estado s\xf3 das op\xe7\xf5"
-          "es, sem arquivo: " +
-          EmLatin1(erroDiretorio);
-    PreparaEstado(e.dispositivo, opcoes.fabrica, diretorio, &p.trava, &p.aviso);
+    p.fabrica = opcoes.fabrica;
+    p.origem = origem;
+    p.base = "SIMULADOR satqelmo: " + e.nomePorta +
+             " \xe9 um SAT simulado (s\xe9rie " + e.dispositivo.numeroSerie +
+             "), n\xe3o um equipamento";
+    const bool semArquivo = e.dispositivo.arquivoEstado.empty();
     auto dispositivo = std::make_unique<Dispositivo>(e.dispositivo);
-    if (!dispositivo->AbreEstado(&erro)) {
-      // A file that cannot be read, or of another device: the device starts
-      // from the options alone and leaves that file as it is.
-      p.aviso += " (ileg\xedvel: " + EmLatin1(erro) +
-                 "; estado s\xf3 das op\xe7\xf5"
-                 "es)";
-      e.dispositivo.arquivoEstado.clear();
-      dispositivo = std::make_unique<Dispositivo>(e.dispositivo);
-    }
-    if (!origem.empty())
-      p.aviso +=
-          "; op\xe7\xf5"
-          "es de " +
-          origem;
     p.equipamento =
         std::make_unique<Equipamento>(std::move(e), std::move(dispositivo));
+    if (semArquivo) {
+      p.semArquivo = true;
+      p.aviso = p.base + kSemArquivo + semMotivo;
+      Origem(p);
+    }
     c.portas.push_back(std::move(p));
   }
 }
@@ -158,6 +152,56 @@ PortaSimulada* PortaDoHandle(PortaSerial porta) {
 PortaSerial HandleDaPorta(const PortaSimulada& porta) {
   const std::vector<PortaSimulada>& portas = Simulados();
   return kPrimeiroHandle + (&porta - portas.data());
+}
+
+bool TomaDispositivo(PortaSimulada& p, std::string* motivo) {
+  if (p.semArquivo || p.trava != -1) return true;
+  const std::string arquivo =
+      p.equipamento->Configuracao().dispositivo.arquivoEstado;
+  std::string erro;
+  std::int64_t dono = -1;
+  p.trava = TravaArquivo(arquivo, &dono, &erro);
+  if (p.trava == -1 && dono != -1) {
+    *motivo = "SIMULADOR satqelmo: " + p.equipamento->Configuracao().nomePorta +
+              " in use by process " +
+              (dono > 0 ? std::to_string(dono) : std::string("?")) +
+              ", state file " + arquivo;
+    return false;
+  }
+  if (p.trava == -1) {
+    // No lock to be had, and no one holds it (the lock file cannot be made,
+    // or another copy of the library here has it): the device runs from the
+    // options alone, without the file.
+    SemArquivo(p, kSemArquivo + ": " + EmLatin1(erro));
+    Origem(p);
+    return true;
+  }
+  if (p.estadoLido) {
+    // Read again: another process may have had the device meanwhile.
+    if (!p.equipamento->Modelo().RecarregaEstado(&erro))
+      PlataformaRastro(
+          ("SIMULADOR satqelmo: " + arquivo + ": " + erro + "\n").c_str());
+    return true;
+  }
+  p.estadoLido = true;
+  if (p.fabrica) std::remove(arquivo.c_str());
+  p.aviso = p.base + "; estado em " + arquivo;
+  if (!p.equipamento->Modelo().AbreEstado(&erro)) {
+    // A file that cannot be read, or of another device: the device starts
+    // from the options alone and leaves that file as it is.
+    SoltaDispositivo(p);
+    SemArquivo(p, "; estado em " + arquivo +
+                      " (ileg\xedvel: " + EmLatin1(erro) +
+                      "; estado s\xf3 das op\xe7\xf5"
+                      "es)");
+  }
+  Origem(p);
+  return true;
+}
+
+void SoltaDispositivo(PortaSimulada& p) {
+  LiberaTrava(p.trava);
+  p.trava = -1;
 }
 
 std::string EmLatin1(const std::string& texto) {

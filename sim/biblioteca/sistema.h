@@ -16,10 +16,14 @@ std::string DiretorioEstadoPadrao(std::string* erro);
 // A path inside `diretorio`, with the platform's separator.
 std::string CaminhoEm(const std::string& diretorio, const std::string& nome);
 
-// Takes the lock file `caminho` + ".trava": no other process gets it until
-// LiberaTrava, or until this process ends, however it ends. -1 when another
-// process holds it (or it cannot be made), with the reason in *erro.
-std::intptr_t TravaArquivo(const std::string& caminho, std::string* erro);
+// Takes the lock file `caminho` + ".trava", and writes this process's id in
+// it: no other process gets it until LiberaTrava, or until this process
+// ends, however it ends. -1 when it cannot be had, with the reason in
+// *erro; *dono is then the id of the process that holds it (0 when it
+// cannot be read), or -1 when no other process does (the file cannot be
+// made, or another copy of the library in this process holds it).
+std::intptr_t TravaArquivo(const std::string& caminho, std::int64_t* dono,
+                           std::string* erro);
 void LiberaTrava(std::intptr_t trava);
 
 }  // namespace satsim

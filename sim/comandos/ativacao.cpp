@@ -118,13 +118,18 @@ Resposta ComunicaCertificadoIcpBrasil(const Pedido& p, ContextoComando& c) {
 
 // "<code>|<CNPJ text>|<signature>": the software house's and the taxpayer's
 // CNPJ (28 digits) and the signAC that the point of sale will send.
+// A production signAC is the software house's RSA signature of the two CNPJs
+// in Base64 (344 characters for a 2048-bit key); a development device (the
+// simulator is one: tpAmb 2 on every document) takes the development kit's
+// plain-text signAC as well, so that a fresh device associates with the
+// kit's files.
 Resposta AssociaAssinatura(const Pedido& p, ContextoComando& c) {
   const auto f = DivideParametros(p.parametros, 3);
   if (const auto recusa = RecusaAcesso(c, "13", f[0]))
     return RespostaPadrao(p.sessao, *recusa);
   if (f.size() < 3 || !SoDigitos(f[1], 28))
     return RespostaPadrao(p.sessao, kCnpjsForaDoPadrao);
-  if (!Base64Valido(f[2]))
+  if (!Base64Valido(f[2]) && f[2] != kAssinaturaAcDesenvolvimento)
     return RespostaPadrao(p.sessao, kAssinaturaForaDoPadrao);
   c.memoria.cnpjsAssinatura = f[1];
   c.memoria.assinaturaAc = f[2];

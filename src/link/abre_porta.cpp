@@ -51,10 +51,16 @@ bool MontaCaminho() {
 }
 
 std::int32_t RegistraResultado() {
-  if (EstadoPorta.PortaAberta == 1)
+  if (EstadoPorta.PortaAberta == 1) {
     DefineStatus(kCodigoSucesso, nullptr);
-  else
+  } else if (const char* motivo = PlataformaMotivoSemPorta()) {
+    char mensagem[kTamanhoMensagemStatus];
+    std::snprintf(mensagem, sizeof mensagem, "%s %s", kMensagemFalhaPorta,
+                  motivo);
+    DefineStatus(kCodigoFalhaPorta, mensagem);
+  } else {
     DefineStatus(kCodigoFalhaPorta, kMensagemFalhaPorta);
+  }
   return EstadoPorta.PortaAberta;
 }
 

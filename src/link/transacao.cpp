@@ -252,7 +252,7 @@ std::int32_t Troca(const char* comando, std::int32_t sessao, const char* dados,
 
   if (EstadoPorta.PortaAberta == 0 && AbrePortaSerial() == 0) {
     GravaLog("Erro ao tentar abrir a porta");
-    EncerraComFalha(sessao, resposta, false);
+    EncerraComFalha(sessao, resposta, true);
     return 0;
   }
   if (!BuffersTransporteProntos()) {

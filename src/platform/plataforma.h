@@ -65,6 +65,11 @@ const char* PlataformaPrefixoPorta();
 // on the device.
 PortaSerial PlataformaAbrePorta(const char* caminho);
 
+// What the platform adds to the library's message when no port opens, or
+// null (the real ports: the message alone). The simulator library names
+// there the options it refused. Does not block.
+const char* PlataformaMotivoSemPorta();
+
 // Sets 115200 baud, 8 data bits, no parity, one stop bit, DTR and RTS held
 // on, leaving every other setting as it was. False when the settings cannot
 // be read or written.

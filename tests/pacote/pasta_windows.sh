@@ -2,11 +2,11 @@
 # The ready folder of a Windows build and its zip: exactly the DLL, its MinGW
 # and MSVC import libraries, the .def file, satqelmo.h, satctl.exe, the C#
 # and Delphi bindings with their samples, satrede.exe (once the build has
-# it), the sample sale and cancellation,
+# it), the sample sale and cancellation and the C host,
 # the simulator's DLL with its satctl.exe and README (once the tree builds
 # it), the README, the reference pages of docs/, the licence, the
 # changelog and the third-party notices;
-# text files with CR LF ends; the zip's SHA-256 sums beside it; the binaries
+# text files with CR LF ends; each zip with its own SHA-256 sum; the binaries
 # stripped, their code the build's, each linked (name and CRC) to its debug
 # file in the debug folder beside the folder. The .def lists the header's
 # exports (with their "@n" argument bytes on x86, plain on x64), and so does
@@ -53,7 +53,8 @@ if grep -qsE 'add_library\(satqelmo_sim\b' "$raiz"/sim/CMakeLists.txt "$raiz"/si
 fi
 textos=(CHANGELOG.md LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt
   bindings/Satqelmo.cs bindings/exemplo/Venda.cs bindings/exemplo/venda.dpr
-  bindings/satqelmo.pas exemplos/cancelamento.xml exemplos/venda.xml
+  bindings/satqelmo.pas exemplos/cancelamento.xml exemplos/host.c
+  exemplos/venda.xml
   satqelmo.def satqelmo.h)
 # Every page of docs/, which README.txt names by path.
 paginas=()
@@ -93,9 +94,15 @@ PY
   falha "o zip difere do esperado: $(diff <(echo "$conteudo") <(sort <<<"$no_zip") | grep '^[<>]' | tr '\n' ' ')"
 [ "$(cd "$pasta" && find . -type f | sed 's|^\./||' | sort)" = "$conteudo" ] ||
   falha "a pasta tem: $(cd "$pasta" && find . -type f | sort | tr '\n' ' ')"
-[ "$(awk '{print $2}' "$build/$nome.sha256")" = "$(printf '%s\n' "$nome.zip" "$nome-debug.zip")" ] ||
-  falha "$nome.sha256 nao lista os dois zips"
-(cd "$build" && sha256sum --quiet -c "$nome.sha256") || falha "as somas SHA-256 nao conferem"
+# One sums file per zip, each checked beside its zip alone.
+for z in "$nome" "$nome-debug"; do
+  [ "$(awk '{print $2}' "$build/$z.sha256")" = "$z.zip" ] ||
+    falha "$z.sha256 nao lista so $z.zip"
+  mkdir "$trabalho/soma-$z"
+  cp "$build/$z.zip" "$build/$z.sha256" "$trabalho/soma-$z/"
+  (cd "$trabalho/soma-$z" && sha256sum --quiet -c "$z.sha256") ||
+    falha "$z.sha256 nao confere com $z.zip sozinho"
+done
 
 # Text files with CR LF ends only, each the source's text.
 for t in "${textos[@]}"; do
@@ -115,6 +122,7 @@ confere_texto bindings/exemplo/Venda.cs "$raiz/bindings/csharp/exemplo/Venda.cs"
 confere_texto bindings/exemplo/venda.dpr "$raiz/bindings/delphi/exemplo/venda.dpr"
 confere_texto exemplos/venda.xml "$raiz/examples/venda.xml"
 confere_texto exemplos/cancelamento.xml "$raiz/examples/cancelamento.xml"
+confere_texto exemplos/host.c "$raiz/examples/host.c"
 for p in "${paginas[@]}"; do
   confere_texto "$p" "$raiz/$p"
   grep -qF "${p#docs/}" "$pasta/README.txt" || falha "README.txt nao aponta $p"
@@ -166,6 +174,32 @@ done
 [ "$(cd "$depuracao" && find . -type f | sed 's|^\./||' | sort)" = \
   "$(printf '%s.debug\n' "${binarios[@]}" | sort)" ] ||
   falha "a pasta de depuracao tem: $(cd "$depuracao" && find . -type f | tr '\n' ' ')"
+
+# THIRD-PARTY-NOTICES: each component's heading names every binary that
+# carries it, as the binary's symbols (in its debug file) show.
+python3 - "$pasta/THIRD-PARTY-NOTICES.txt" "$depuracao" "$arquitetura-w64-mingw32-nm" \
+  "${binarios[@]}" <<'PY' || falha "THIRD-PARTY-NOTICES nao nomeia quem leva cada parte"
+import re, subprocess, sys
+notas, depuracao, nm = sys.argv[1:4]
+texto = open(notas, encoding="utf-8").read().replace("\r", "")
+titulos = [" ".join(t.split()) for t in
+           re.findall(r"(?:\A|\n\n)((?:[^\n]+\n)+?)-{10,}\n", texto)]
+marcas = {"zlib": r" _?inflateInit", "MinGW-w64 runtime": r" _?__mingw_",
+          "winpthreads": r" _?pthread_mutex_lock", "nlohmann/json": "nlohmann",
+          "Boost": "boost"}
+falta = []
+for b in sys.argv[4:]:
+    simbolos = subprocess.run([nm, "%s/%s.debug" % (depuracao, b)],
+                              capture_output=True, text=True).stdout
+    for componente, marca in marcas.items():
+        if not re.search(marca, simbolos):
+            continue
+        titulo = next((t for t in titulos if t.startswith(componente)), "")
+        if b.replace("/", "\\") not in re.split(r"[\s,;()]+", titulo):
+            falta.append("%s em %s" % (componente, b))
+if falta:
+    sys.exit("; ".join(falta))
+PY
 
 esperados="$(perl -0777 -ne 'print "$1\n" while /SATQELMO_API\s+(\w+)\s*\(/g' \
   "$raiz/include/satqelmo.h" | sort)"

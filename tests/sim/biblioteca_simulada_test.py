@@ -41,7 +41,13 @@ HOST = textwrap.dedent("""
         return texto(lib.AtivarSAT(s, 1, b"12345678", b"08723218000186", 35))
     def consulta(s):
         return texto(lib.ConsultarSAT(s))
+    def codigo_erro():
+        registro = ctypes.create_string_buffer(804)
+        lib.CodigoErro(registro)
+        return (int.from_bytes(registro.raw[:4], "little", signed=True),
+                registro.raw[4:].split(b"\\0")[0].decode("latin-1"))
 """)
+FALHA_PORTA = "Erro ao tentar abrir a porta de comunicacao!!"
 
 
 def roda(corpo, ambiente, diretorio, espera=None):
@@ -68,6 +74,13 @@ def roda(corpo, ambiente, diretorio, espera=None):
                    if not l.startswith("Port: "))
 
 
+def termina(processo):
+    """Lets a host started with `espera` end."""
+    processo.stdin.close()
+    processo.wait(30)
+    processo.stdout.close()
+
+
 class Estado(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -90,29 +103,84 @@ class Estado(unittest.TestCase):
         self.assertEqual(roda("print(campo(ativa(4), 1))", fabrica,
                               self.d).strip(), "04000")
 
-    def test_arquivo_de_outro_processo_nao_e_compartilhado(self):
+    def le(self, processo, n):
+        lidas = []
+        while len(lidas) < n:
+            linha = processo.stdout.readline()
+            self.assertTrue(linha, lidas)
+            if not linha.startswith("Port: "):
+                lidas.append(linha.rstrip("\n"))
+        return lidas
+
+    def linhas(self, processo):
+        return [l.strip() for l in iter(processo.stdout.readline, "pronto\n")
+                if not l.startswith("Port: ")]
+
+    def test_arquivo_de_outro_processo_e_uma_porta_ocupada(self):
         dono = roda("print(campo(ativa(1), 1), flush=True)", self.opcoes,
                     self.d, espera=True)
+        log = os.path.join(self.d, "segundo.log")
         try:
-            linhas = [l.strip() for l in iter(dono.stdout.readline, "pronto\n")
-                      if not l.startswith("Port: ")]
-            self.assertEqual(linhas, ["04000"])
-            log = os.path.join(self.d, "segundo.log")
-            saida = roda("lib.ArquivoLog(%r.encode()); print(campo(ativa(2), 1))"
-                         % log, self.opcoes, self.d)
-            # The second process's device starts from the options alone: not
-            # activated, so it activates again; its log says why.
-            self.assertEqual(saida.strip(), "04000")
+            self.assertEqual(self.linhas(dono), ["04000"])
+            # The second process meets a SAT held by another program: the
+            # library's port-open failure while the first holds the state;
+            # then the same device, activated, once the first lets go.
+            segundo = roda("""
+                lib.ArquivoLog(%r.encode())
+                print(ativa(2)); print(*codigo_erro(), sep="|", flush=True)
+                sys.stdin.readline()
+                print(campo(status(3), 1))""" % log, self.opcoes, self.d,
+                           espera=True)
+            resposta, erro = self.le(segundo, 2)
+            self.assertEqual(resposta, "000002|9999|" + FALHA_PORTA)
+            self.assertEqual(erro, "1|" + FALHA_PORTA)
             with open(log, encoding="latin-1") as f:
-                texto = f.read()
-            self.assertIn("SIMULADOR satqelmo: COM3 \xe9 um SAT simulado",
-                          texto)
-            self.assertIn("sat.estado.trava est\xe1 com outro processo", texto)
+                self.assertIn("SIMULADOR satqelmo: COM3 in use by process %d, "
+                              "state file %s" % (dono.pid, self.arquivo), f.read())
         finally:
-            dono.stdin.close()
-            dono.wait(30)
+            termina(dono)
+        segundo.stdin.write("\n")
+        segundo.stdin.flush()
+        self.assertEqual(self.linhas(segundo), ["10000"])
+        termina(segundo)
         self.assertEqual(roda("print(campo(status(3), 1))", self.opcoes,
                               self.d).strip(), "10000")
+
+    def test_porta_fechada_deixa_o_estado_a_outro_processo(self):
+        # The state is held while the port is open: after CloseSerial, a
+        # second process has the same device, and the first, opening the port
+        # again, finds the session the second made.
+        dono = roda("""
+            print(campo(ativa(1), 1), flush=True); lib.CloseSerial()
+            print("fechou", flush=True); sys.stdin.readline()
+            lib.ConsultarNumeroSessao.restype = ctypes.c_void_p
+            lib.ConsultarNumeroSessao.argtypes = [ctypes.c_int32,
+                                                  ctypes.c_char_p, ctypes.c_int32]
+            r = texto(lib.ConsultarNumeroSessao(5, b"12345678", 77))
+            print(campo(r, 0), campo(r, 1), flush=True)""", self.opcoes,
+                    self.d, espera=True)
+        try:
+            self.assertEqual(self.le(dono, 2), ["04000", "fechou"])
+            self.assertEqual(roda("print(campo(status(77), 1))", self.opcoes,
+                                  self.d).strip(), "10000")
+            dono.stdin.write("\n")
+            dono.stdin.flush()
+            self.assertEqual(self.linhas(dono), ["000077 10000"])
+        finally:
+            termina(dono)
+
+    def test_sem_estado_arquivo_cada_processo_tem_o_seu(self):
+        opcoes = {"SATQELMO_SIM": "--estado nao-ativado --sem-estado-arquivo",
+                  "XDG_STATE_HOME": self.d}
+        dono = roda("print(campo(ativa(1), 1), flush=True)", opcoes, self.d,
+                    espera=True)
+        try:
+            self.assertEqual(self.linhas(dono), ["04000"])
+            self.assertEqual(roda("print(campo(ativa(2), 1))", opcoes,
+                                  self.d).strip(), "04000")
+        finally:
+            termina(dono)
+        self.assertFalse(os.path.exists(os.path.join(self.d, "satqelmo")))
 
     def test_estado_padrao_no_diretorio_xdg(self):
         roda("consulta(1)", {"XDG_STATE_HOME": self.d}, self.d)
@@ -143,15 +211,22 @@ class Identidade(unittest.TestCase):
                      self.env, self.d)
         self.assertEqual(saida.strip(), "900000009")
 
-    def test_opcoes_recusadas_nenhum_sat_e_o_log_diz_por_que(self):
-        env = dict(self.env, SATQELMO_SIM="--falha nenhuma --bogus")
+    def test_opcoes_recusadas_nenhum_sat_e_a_resposta_diz_por_que(self):
         log = os.path.join(self.d, "recusa.log")
-        saida = roda("lib.ArquivoLog(%r.encode()); print(consulta(1))" % log,
-                     env, self.d)
-        self.assertTrue(saida.startswith("000001|9999|"), saida)
+        for opcoes, motivo in (
+                ("--dispositvos 2", "op\xe7\xe3o desconhecida: --dispositvos"),
+                ("--sem-estado-arquivo --estado-arquivo x",
+                 "--sem-estado-arquivo e --estado-arquivo n\xe3o v\xe3o juntos")):
+            env = dict(self.env, SATQELMO_SIM=opcoes)
+            saida = roda("lib.ArquivoLog(%r.encode()); print(consulta(1)); "
+                         "print(*codigo_erro(), sep='|')" % log, env, self.d)
+            mensagem = (FALHA_PORTA + " SIMULADOR satqelmo: nenhum SAT simulado, "
+                        "op\xe7\xf5es de SATQELMO_SIM recusadas: " + motivo)
+            self.assertEqual(saida.splitlines(), ["000001|9999|" + mensagem,
+                                                  "1|" + mensagem])
         with open(log, encoding="latin-1") as f:
-            self.assertIn("op\xe7\xf5es de SATQELMO_SIM recusadas: op\xe7\xe3o "
-                          "desconhecida: --bogus", f.read())
+            self.assertIn("recusadas: op\xe7\xe3o desconhecida: --dispositvos",
+                          f.read())
 
 
 class Linha(unittest.TestCase):

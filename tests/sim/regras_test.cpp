@@ -194,6 +194,34 @@ TEST(VendaRecusadaPorRegra, DispositivoNovoRecusaOsValoresDoKit) {
   EXPECT_EQ(g[8].substr(9, 14), "61099008000141");
 }
 
+// A development device fresh from the factory associates with the kit's
+// CNPJs and its plain-text signAC, and then authorises the kit's sale; a
+// sale that carries another signAC is refused by the association.
+TEST(VendaRecusadaPorRegra, DispositivoNovoAssociaOKitEVendeComEle) {
+  ConfiguracaoDispositivo c;
+  c.estado = EstadoDispositivo::naoAtivado;
+  SatDeTeste sat(c);
+  ASSERT_EQ(sat.Campos("000001|AtivarSAT|1|segredo|08723218000186|35")[1],
+            "04000");
+  const std::string kit = VendaExemplo();
+  EXPECT_EQ(Campos(sat.Envia(PedidoVenda("000002", "segredo", kit)))[1],
+            "06003");
+  ASSERT_EQ(
+      sat.Campos("000003|AssociarAssinatura|segredo|"
+                 "1671611400017208723218000186|" +
+                 std::string(satsim_teste::kAssinaturaDesenvolvimento))[1],
+      "13000");
+  EXPECT_EQ(Campos(sat.Envia(PedidoVenda("000004", "segredo", kit)))[1],
+            "06000");
+  const auto f = Campos(
+      sat.Envia(PedidoVenda("000005", "segredo",
+                            Troca(kit, satsim_teste::kAssinaturaDesenvolvimento,
+                                  satsim_teste::kAssinaturaTeste))));
+  ASSERT_EQ(f.size(), 6u);
+  EXPECT_EQ(f[1], "06004");
+  EXPECT_EQ(f[2], "1456");
+}
+
 struct CasoCancelamento {
   std::string nome;
   // The key sent and the document, from the sale's chaveConsulta.

@@ -48,6 +48,11 @@ DispositivoPorta PortaSAT(const std::string& serie, const std::string& porta,
 
 const char* PlataformaPrefixoPorta() { return "\\\\.\\"; }
 
+const char* PlataformaMotivoSemPorta() {
+  return roteiro.motivoSemPorta.empty() ? nullptr
+                                        : roteiro.motivoSemPorta.c_str();
+}
+
 PortaSerial PlataformaAbrePorta(const char* caminho) {
   if (Falha(std::string("abre:") + caminho)) return kSemPorta;
   if (!roteiro.portasExistentes.count(caminho) ||

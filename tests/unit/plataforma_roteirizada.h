@@ -18,6 +18,8 @@ struct Roteiro {
   std::set<std::string> portasExistentes{"\\\\.\\COM3"};
   // Paths held by another process: their open fails.
   std::set<std::string> portasOcupadas;
+  // What PlataformaMotivoSemPorta gives; empty: null.
+  std::string motivoSemPorta;
 
   // Bytes waiting before the request is written (read by the drain, which
   // takes them with PlataformaLeDisponivel, as it takes what is left in

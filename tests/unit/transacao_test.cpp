@@ -128,6 +128,22 @@ TEST_F(TransacaoTeste, EscritaQueFalhaAvancaASequenciaEPortaQueNaoAbreNao) {
   EXPECT_EQ(EstadoPorta.SequenciaQuadro, 1);
 }
 
+// What the platform adds (the simulator's refused options) follows the
+// port-open failure's message, in the reply and in the error record.
+TEST_F(TransacaoTeste, PortaQueNaoAbreLevaOMotivoDaPlataforma) {
+  r().portasExistentes.clear();
+  Envia(nullptr);
+  EXPECT_EQ(Mensagem(), kFalhaPorta);
+  EXPECT_STREQ(BufferRetorno, ("000001|9999|" + kFalhaPorta).c_str());
+
+  r().motivoSemPorta = "op\xe7\xe3o desconhecida: --dispositvos";
+  Envia(nullptr);
+  const std::string esperada = kFalhaPorta + " " + r().motivoSemPorta;
+  EXPECT_EQ(StatusErro.codigo, kCodigoFalhaPorta);
+  EXPECT_EQ(Mensagem(), esperada);
+  EXPECT_STREQ(BufferRetorno, ("000001|9999|" + esperada).c_str());
+}
+
 TEST_F(TransacaoTeste, LimiteAbaixoDeUmSegundoNaoLeDepoisDaEscrita) {
   Responde("ok");
   Envia(nullptr, 999);

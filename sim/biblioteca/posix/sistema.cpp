@@ -1,5 +1,6 @@
 // The state files' directory and lock on POSIX: the XDG state directory,
-// and flock on a lock file beside the state file.
+// and flock on a lock file beside the state file, the holder's process id
+// in it.
 #include "sim/biblioteca/sistema.h"
 
 #include <fcntl.h>
@@ -52,7 +53,9 @@ std::string CaminhoEm(const std::string& diretorio, const std::string& nome) {
   return diretorio + "/" + nome;
 }
 
-std::intptr_t TravaArquivo(const std::string& caminho, std::string* erro) {
+std::intptr_t TravaArquivo(const std::string& caminho, std::int64_t* dono,
+                           std::string* erro) {
+  *dono = -1;
   const std::string trava = caminho + ".trava";
   const int fd = open(trava.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -60,11 +63,27 @@ std::intptr_t TravaArquivo(const std::string& caminho, std::string* erro) {
     return -1;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    *erro = errno == EWOULDBLOCK ? trava + " est\xe1 com outro processo"
-                                 : trava + ": " + std::strerror(errno);
+    if (errno == EWOULDBLOCK) {
+      char texto[24] = {};
+      const ssize_t n = pread(fd, texto, sizeof texto - 1, 0);
+      *dono = n > 0 ? std::strtoll(texto, nullptr, 10) : 0;
+      const bool esteProcesso = *dono == getpid();
+      if (esteProcesso) *dono = -1;
+      *erro =
+          trava + (esteProcesso ? " est\xe1 com outra c\xf3pia da biblioteca"
+                                : " est\xe1 com outro processo");
+    } else {
+      *erro = trava + ": " + std::strerror(errno);
+    }
     close(fd);
     return -1;
   }
+  // The id is for the others' messages only: the lock holds without it.
+  const std::string id = std::to_string(getpid());
+  const bool escrito =
+      ftruncate(fd, 0) == 0 &&
+      pwrite(fd, id.data(), id.size(), 0) == static_cast<ssize_t>(id.size());
+  (void)escrito;
   return fd;
 }
 

@@ -25,6 +25,8 @@ static_assert(PATH_MAX <= kTamanhoMaximoCaminhoPorta);
 
 std::size_t PlataformaTamanhoCaminhoPorta() { return PATH_MAX; }
 
+const char* PlataformaMotivoSemPorta() { return nullptr; }
+
 PortaSerial PlataformaAbrePorta(const char* caminho) {
   if (caminho == nullptr) return kSemPorta;
   // Non-blocking, so that a modem line without carrier cannot hold the open;

@@ -3,6 +3,10 @@
 
 #include "platform/plataforma.h"
 
+// The log's date goes through localtime_r: a 32-bit time_t would end it in
+// January 2038. (Windows reads it from GetLocalTime, without time_t.)
+static_assert(sizeof(time_t) >= 8, "a 32-bit time_t ends in January 2038");
+
 std::int64_t PlataformaRelogioMs() {
   timespec agora{};
   clock_gettime(CLOCK_MONOTONIC, &agora);
