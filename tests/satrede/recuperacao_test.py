@@ -38,6 +38,13 @@ class Recuperacao(Caso):
         _, r, texto = rede.pede("GET", "/hub/v1/saude")
         import json
         self.assertFalse(json.loads(texto)["ativo"])
+        # The status page names the library's own message for the failure.
+        status, j = rede.chama("enviardadosvenda", {"dados_venda": venda_xml()}, caixa=5)
+        campos = j["retorno"].split("|")
+        self.assertEqual(campos[1], "9999")
+        painel = json.loads(rede.pede("GET", "/painel.json")[2])
+        ultima = [c for c in painel["dispositivos"][0]["caixas"] if c["caixa"] == 5][0]["ultima"]
+        self.assertEqual((ultima["codigo"], ultima["mensagem"]), ("9999", campos[2]))
         self.satsim("--estado-arquivo", estado)
         respostas = []
         for _ in range(5):

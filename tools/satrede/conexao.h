@@ -344,6 +344,9 @@ class Conexao : public std::enable_shared_from_this<Conexao<Fluxo>> {
     beast::get_lowest_layer(fluxo_).async_wait(
         tcp::socket::wait_read, [eu](const boost::system::error_code& ec) {
           if (!eu->vigiando_) return;
+          // Cancelled while still watched: the read's time limit, expired
+          // just as the request came in, and no word of the client.
+          if (ec == asio::error::operation_aborted) return eu->Vigia();
           const web::Vigia v =
               ec ? web::Vigia::foi
                  : OlhaCliente(beast::get_lowest_layer(eu->fluxo_), eu->buffer_,

@@ -146,8 +146,11 @@ void RegistraAtividade(Servico* s, Dispositivo* d, const Pedido& p,
   x.funcao = p.funcao->exportacao;
   x.transporte = Campo(r, "transporte") == "0";
   const std::string codigo = Campo(r, "resultado");
-  const std::string mensagem =
-      ParaUtf8(CampoResposta(retorno, 3), s->cfg.pagina);
+  // The library's own replies ("<session>|9999|<message>") carry their
+  // message a field before the device's ("...|<code>|<message>").
+  const std::string mensagem = ParaUtf8(
+      CampoResposta(retorno, CampoResposta(retorno, 1) == "9999" ? 2 : 3),
+      s->cfg.pagina);
   x.codigo = codigo;
   x.mensagem = mensagem;
   x.duracaoS = CampoInteiro(r, "duracao_us", 0) / 1e6;
