@@ -101,8 +101,11 @@ int main(int argc, char** argv) {
     grava_arquivo("cfe.xml", Base64ToAscii());
   }
 
+  /* The key replaces chCanc's value in place: only a value of the key's
+   * 47 characters, so nothing behind it is overwritten. */
   chCanc = strstr(cancelamento, "chCanc=\"");
-  if (chCanc != NULL && strlen(chave) == 47) {
+  if (chCanc != NULL && strcspn(chCanc + 8, "\"") == 47 &&
+      strlen(chave) == 47) {
     memcpy(chCanc + 8, chave, 47);
     if (passo("cancelamento",
               CancelarUltimaVenda(GeraNumeroSessao(), codigo, chave,
@@ -110,7 +113,8 @@ int main(int argc, char** argv) {
               "07000"))
       grava_arquivo("cancelamento-cfe.xml", Base64ToAscii());
   } else {
-    printf("cancelamento  sem a chave da venda ou sem chCanc\n");
+    printf(
+        "cancelamento  sem a chave da venda ou sem chCanc de 47 caracteres\n");
     ++falhas;
   }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/documentos/calendario.h"
 #include "sim/estado/arquivo_sistema.h"
 #include "sim/linha/base64.h"
 
@@ -126,7 +127,11 @@ std::optional<std::string> ItemInvalido(const MemoriaSat& m) {
     if (!d->empty() && !Digitos(*d, 8)) return "certificado";
   if (const auto& v = m.ultimaVenda) {
     const size_t ponto = v->total.find('.');
-    if (!Digitos(v->chave, 44) || !Digitos(v->timeStamp, 14) ||
+    // Its instant is subtracted from the clock's: from 1970 to 9999 only.
+    constexpr Instante kUltimoInstante =
+        InstanteDaData({9999, 12, 31, 23, 59, 59});
+    if (v->instante < 0 || v->instante > kUltimoInstante ||
+        !Digitos(v->chave, 44) || !Digitos(v->timeStamp, 14) ||
         ponto == std::string::npos || ponto == 0 ||
         !Digitos(v->total.substr(0, ponto), ponto) ||
         !Digitos(v->total.substr(ponto + 1), 2) ||

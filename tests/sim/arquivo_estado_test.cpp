@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "sat_teste.h"
 #include "sim/simulador.h"
@@ -149,8 +150,8 @@ TEST(ArquivoEstado, ArquivoIncompletoOuAlheioRecusado) {
 }
 
 // Items that parse but that the commands could not use (a stored sale's key
-// or time stamp too short, a number out of range) stop the start with a
-// message; nothing in the file reaches a command.
+// or time stamp too short, a number or its instant out of range) stop the
+// start with a message; nothing in the file reaches a command.
 TEST(ArquivoEstado, ItensForaDoFormatoRecusadosNoInicio) {
   DiretorioTemporario dir;
   const std::string arquivo = dir.Caminho() + "/sat.estado";
@@ -166,6 +167,10 @@ TEST(ArquivoEstado, ItensForaDoFormatoRecusadosNoInicio) {
       [](MemoriaSat& m) { m.ultimaVenda->chave = "123"; },
       [](MemoriaSat& m) { m.ultimaVenda->timeStamp = "2024"; },
       [](MemoriaSat& m) { m.ultimaVenda->total = "x"; },
+      [](MemoriaSat& m) {
+        m.ultimaVenda->instante = std::numeric_limits<Instante>::min();
+      },
+      [](MemoriaSat& m) { m.ultimaVenda->instante = -1; },
       [](MemoriaSat& m) { m.proximoCFe = 0; },
       [](MemoriaSat& m) { m.ultimaChave = "1"; },
       [](MemoriaSat& m) { m.codigoUf = 99; },

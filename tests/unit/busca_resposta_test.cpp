@@ -41,13 +41,6 @@ class BuscaTeste : public NucleoTeste {
     }
     return n;
   }
-  std::int64_t Duracao(const std::function<void()>& f) {
-    std::int64_t escrita = 0;
-    r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
-    f();
-    r().aoEscrever = nullptr;
-    return r().relogioMs - escrita;
-  }
 };
 
 // A late reply cut short by a device reset, say: a frame of another session

@@ -222,6 +222,14 @@ std::vector<std::string> NucleoTeste::Log() {
   return EntradasLog(LeArquivo(diretorio_ + "/log.txt"));
 }
 
+std::int64_t NucleoTeste::Duracao(const std::function<void()>& f) {
+  std::int64_t escrita = 0;
+  r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
+  f();
+  r().aoEscrever = nullptr;
+  return r().relogioMs - escrita;
+}
+
 void NucleoTeste::Responde(const std::string& texto) {
   r().respostas.push_back({QuadroDados(texto)});
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ class NucleoTeste : public ::testing::Test {
   std::vector<std::string> Log();
   // Answers the next write with one data frame holding `texto`.
   void Responde(const std::string& texto);
+  // The scripted milliseconds from the request's write to the end of `f`.
+  std::int64_t Duracao(const std::function<void()>& f);
 
   std::string diretorio_;
   std::string diretorioAnterior_;

@@ -346,13 +346,6 @@ class UltimaSessaoTeste : public PareamentoTeste {
     }
     r().respostas.push_back(pedacos);
   }
-  std::int64_t Duracao(const std::function<void()>& f) {
-    std::int64_t escrita = 0;
-    r().aoEscrever = [&](const std::string&) { escrita = r().relogioMs; };
-    f();
-    r().aoEscrever = nullptr;
-    return r().relogioMs - escrita;
-  }
   const std::string recusa100 =
       "000100|06010|1999|Rejeicao: XML mal formado|||";
 };
