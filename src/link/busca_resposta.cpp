@@ -288,7 +288,9 @@ bool PodeAceitarAinda(const BuscaResposta& b) {
 }
 
 std::uint32_t BytesParaLer(const BuscaResposta& b, std::uint32_t naFila) {
-  std::size_t falta = kTamanhoBufferLeitura;
+  // With nothing in view, the nearest frame is one that starts at the next
+  // byte: its header is what it takes to judge it.
+  std::size_t falta = kInicioPayloadResposta;
   const std::size_t r = b.recebidos;
   if (b.inicioAberto)
     falta = r < kInicioPayloadResposta ? kInicioPayloadResposta - r

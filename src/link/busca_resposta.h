@@ -77,5 +77,6 @@ bool PodeAceitarAinda(const BuscaResposta& busca);
 // How many bytes the next read should ask for: what the line already holds
 // (`naFila`), or, when that is less, what the nearest frame that may be
 // accepted still lacks (or its header, to judge it), so that the read
-// returns as soon as it is whole; a whole read's worth when none is in view.
+// returns as soon as it is whole; a header's worth when none is in view, so
+// that a read never waits out the gap between bytes for bytes not coming.
 std::uint32_t BytesParaLer(const BuscaResposta& busca, std::uint32_t naFila);

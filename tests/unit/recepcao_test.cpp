@@ -88,17 +88,18 @@ TEST_F(RecepcaoTeste, BytesAtrasDoQuadroFicamParaODescarteDaProximaTroca) {
 }
 
 TEST_F(RecepcaoTeste, QuadroQueNaoCabeELidoComoChegaAteOLimite) {
-  // After the header, each read asks for a whole BufferLeitura, as before the
-  // length was known, and the limit ends the exchange.
+  // After the header no frame is in view: each read asks for a header's
+  // worth (what a frame starting at the next byte needs to be judged), never
+  // a whole BufferLeitura that would wait out the gap for bytes not coming,
+  // and the limit ends the exchange.
   r().respostas.push_back(
       {QuadroDados("", 0, 0x7fffffff).substr(0, 13), "abc", "def"});
   Envia();
   EXPECT_EQ(StatusErro.codigo, kCodigoTempoEsgotado);
   const std::vector<std::uint32_t> pedidos = PedidosDepoisDaEscrita();
   ASSERT_GE(pedidos.size(), 3u);
-  EXPECT_EQ(pedidos[0], 13u);
-  for (std::size_t i = 1; i < pedidos.size(); ++i)
-    EXPECT_EQ(pedidos[i], kTamanhoBufferLeitura) << i;
+  for (std::size_t i = 0; i < pedidos.size(); ++i)
+    EXPECT_EQ(pedidos[i], 13u) << i;
 }
 
 TEST_F(RecepcaoTeste, RespostaMaiorQueUmaLeituraPedeOQueCabeNela) {
