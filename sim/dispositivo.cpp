@@ -153,27 +153,8 @@ void Dispositivo::AplicaAjustes() {
             .timeStamp;
 }
 
-bool Dispositivo::AbreEstado(std::string* erro) {
-  if (config_.arquivoEstado.empty()) return true;
-  bool existe = false;
-  MemoriaSat lida;
-  if (!LeArquivoEstado(config_.arquivoEstado, config_.numeroSerie, &lida,
-                       &existe, erro))
-    return false;
-  if (existe) {
-    memoria_ = std::move(lida);
-    AplicaAjustes();
-    // A device's log is never empty.
-    if (memoria_.eventos.empty())
-      RegistraInicio(memoria_, Agora(), config_.numeroSerie);
-    RegistraIdentificacao();
-    return true;
-  }
-  return GravaArquivoEstado(config_.arquivoEstado, config_.numeroSerie,
-                            memoria_, erro);
-}
-
-bool Dispositivo::RecarregaEstado(std::string* erro) {
+bool Dispositivo::LeOuCriaEstado(bool* lido, std::string* erro) {
+  *lido = false;
   if (config_.arquivoEstado.empty()) return true;
   bool existe = false;
   MemoriaSat lida;
@@ -185,7 +166,25 @@ bool Dispositivo::RecarregaEstado(std::string* erro) {
                               memoria_, erro);
   memoria_ = std::move(lida);
   AplicaAjustes();
+  *lido = true;
   return true;
+}
+
+bool Dispositivo::AbreEstado(std::string* erro) {
+  bool lido = false;
+  if (!LeOuCriaEstado(&lido, erro)) return false;
+  if (lido) {
+    // A device's log is never empty.
+    if (memoria_.eventos.empty())
+      RegistraInicio(memoria_, Agora(), config_.numeroSerie);
+    RegistraIdentificacao();
+  }
+  return true;
+}
+
+bool Dispositivo::RecarregaEstado(std::string* erro) {
+  bool lido = false;
+  return LeOuCriaEstado(&lido, erro);
 }
 
 const RecusaForcada* Dispositivo::RecusaDevida(const std::string& comando) {

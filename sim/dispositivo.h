@@ -110,6 +110,9 @@ class Dispositivo {
   Instante Agora() const;
   // The settings given over what the memory holds.
   void AplicaAjustes();
+  // Reads the state file into the memory, with this device's settings over
+  // it (*lido), or writes the memory as a new one when there is none.
+  bool LeOuCriaEstado(bool* lido, std::string* erro);
   // The refusal asked for this command, when one is still due.
   const RecusaForcada* RecusaDevida(const std::string& comando);
   void Grava();

@@ -25,12 +25,14 @@ BCRYPT_ALG_HANDLE Algoritmo(bool hmac) {
   return hmac ? comChave : simples;
 }
 
-}  // namespace
-
-Resumo Sha256(std::string_view dados) {
+// SHA-256 of `dados`, keyed by `chave` (an HMAC) when `alg` is the HMAC
+// handle.
+Resumo Resume(BCRYPT_ALG_HANDLE alg, const unsigned char* chave, size_t n,
+              std::string_view dados) {
   Resumo r;
   BCRYPT_HASH_HANDLE h = nullptr;
-  if (BCryptCreateHash(Algoritmo(false), &h, nullptr, 0, nullptr, 0, 0) != 0 ||
+  if (BCryptCreateHash(alg, &h, nullptr, 0, const_cast<PUCHAR>(chave),
+                       static_cast<ULONG>(n), 0) != 0 ||
       BCryptHashData(h,
                      reinterpret_cast<PUCHAR>(const_cast<char*>(dados.data())),
                      static_cast<ULONG>(dados.size()), 0) != 0 ||
@@ -38,6 +40,12 @@ Resumo Sha256(std::string_view dados) {
     std::abort();
   BCryptDestroyHash(h);
   return r;
+}
+
+}  // namespace
+
+Resumo Sha256(std::string_view dados) {
+  return Resume(Algoritmo(false), nullptr, 0, dados);
 }
 
 Resumo Pbkdf2Sha256(std::string_view senha,
@@ -55,18 +63,7 @@ Resumo Pbkdf2Sha256(std::string_view senha,
 
 Resumo HmacSha256(const unsigned char* chave, size_t n,
                   std::string_view dados) {
-  Resumo r;
-  BCRYPT_HASH_HANDLE h = nullptr;
-  if (BCryptCreateHash(Algoritmo(true), &h, nullptr, 0,
-                       const_cast<PUCHAR>(chave), static_cast<ULONG>(n),
-                       0) != 0 ||
-      BCryptHashData(h,
-                     reinterpret_cast<PUCHAR>(const_cast<char*>(dados.data())),
-                     static_cast<ULONG>(dados.size()), 0) != 0 ||
-      BCryptFinishHash(h, r.data(), static_cast<ULONG>(r.size()), 0) != 0)
-    std::abort();
-  BCryptDestroyHash(h);
-  return r;
+  return Resume(Algoritmo(true), chave, n, dados);
 }
 
 void BytesAleatorios(unsigned char* destino, size_t n) {
